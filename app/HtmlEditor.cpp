@@ -1,0 +1,89 @@
+// The HTML source editor.
+#include "app/HtmlEditor.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+#include "platform/TextLines.h"
+
+namespace {
+
+void ApplyHtmlColours(wxStyledTextCtrl& stc) {
+  stc.SetLexer(wxSTC_LEX_HTML);
+  const wxColour tag(0, 0, 160), attribute(160, 0, 0), value(0, 110, 0), comment(128, 128, 128);
+  for (int style : {wxSTC_H_TAG, wxSTC_H_TAGEND, wxSTC_H_TAGUNKNOWN}) stc.StyleSetForeground(style, tag);
+  for (int style : {wxSTC_H_ATTRIBUTE, wxSTC_H_ATTRIBUTEUNKNOWN}) stc.StyleSetForeground(style, attribute);
+  for (int style : {wxSTC_H_DOUBLESTRING, wxSTC_H_SINGLESTRING, wxSTC_H_VALUE})
+    stc.StyleSetForeground(style, value);
+  stc.StyleSetForeground(wxSTC_H_COMMENT, comment);
+  stc.StyleSetForeground(wxSTC_H_ENTITY, wxColour(128, 0, 128));
+}
+
+}  // namespace
+
+THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font)
+    : wxStyledTextCtrl(parent, wxID_ANY) {
+  SetCodePage(wxSTC_CP_UTF8);
+  StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
+  StyleClearAll();
+  ApplyHtmlColours(*this);
+  SetEOLMode(wxSTC_EOL_CRLF);
+  SetWrapMode(wxSTC_WRAP_WORD);
+  SetMarginWidth(1, 0);
+  UsePopUp(wxSTC_POPUP_NEVER);
+  // Tab moves the focus on, as in the other fields of the window; the editor does not take it.
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown())
+      Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    else
+      event.Skip();
+  });
+}
+
+std::string_view THtmlEditor::Buffer() const {
+  const char* text = GetCharacterPointer();
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(GetLength())) : std::string_view();
+}
+
+std::string THtmlEditor::ToDocument(std::string_view utf8) const { return Utf8ToDocument(utf8); }
+
+std::string THtmlEditor::GetWholeText() const { return ToDocument(CanonicalWholeText(Buffer())); }
+
+std::string THtmlEditor::GetFileText() const { return ToDocument(LineBreaksToCrLf(Buffer())); }
+
+void THtmlEditor::ReplaceAll(const std::string& utf8) {
+  // Per-change notifications and the control's own undo record would cost more than the
+  // insertion itself on a large text; the whole-text set needs neither.
+  const int eventMask = GetModEventMask();
+  SetModEventMask(0);
+  SetUndoCollection(false);
+  ClearAll();
+  AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+  SetUndoCollection(true);
+  EmptyUndoBuffer();
+  SetModEventMask(eventMask);
+  GotoPos(0);
+  MarkSaved();
+}
+
+void THtmlEditor::SetWholeText(std::string_view text) { ReplaceAll(DocumentToUtf8(CanonicalWholeText(text))); }
+
+void THtmlEditor::LoadFileText(std::string_view bytes) { ReplaceAll(DocumentToUtf8(bytes)); }
+
+std::string THtmlEditor::GetSelText() const {
+  const long start = GetSelectionStart(), end = GetSelectionEnd();
+  return ToDocument(Buffer().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+void THtmlEditor::SetSelText(std::string_view text) {
+  const std::string utf8 = DocumentToUtf8(text);
+  TargetFromSelection();
+  const int start = GetTargetStart();
+  ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.size()));
+  GotoPos(start + static_cast<int>(utf8.size()));
+}
+
+void THtmlEditor::MarkSaved() {
+  SetSavePoint();
+  FForcedModified = false;
+}

@@ -1,0 +1,42 @@
+// The HTML source editor: a Scintilla control that speaks document bytes at its boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <wx/stc/stc.h>
+
+class THtmlEditor : public wxStyledTextCtrl {
+public:
+  THtmlEditor(wxWindow* parent, const wxFont& font);
+
+  // The whole text in the document code page: every line followed by CR LF, the last one
+  // included; empty for an empty editor.
+  std::string GetWholeText() const;
+  // Empties the editor (which clears the modified flag), then inserts the lines of text,
+  // split at CR LF, lone CR and lone LF.
+  void SetWholeText(std::string_view text);
+
+  // The text as a file holds it: every line break as CR LF, nothing added at the end.
+  std::string GetFileText() const;
+  // Replaces the content with a file's bytes as they are; the editor is then unmodified.
+  void LoadFileText(std::string_view bytes);
+
+  // The selected text, in the document code page.
+  std::string GetSelText() const;
+  // Replaces the selection (or inserts at the caret) with text in the document code page.
+  void SetSelText(std::string_view text);
+
+  bool GetModified() const { return FForcedModified || GetModify(); }
+  // Counts the present text as a change of the user's that closing must not lose.
+  void MarkModified() { FForcedModified = true; }
+  // Takes the present text as saved.
+  void MarkSaved();
+
+private:
+  void ReplaceAll(const std::string& utf8);
+  std::string_view Buffer() const;
+  std::string ToDocument(std::string_view utf8) const;
+
+  bool FForcedModified = false;
+};

@@ -1,0 +1,58 @@
+// The real dialogs and the real desktop shell behind the main window's seam.
+#include "app/Interaction.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#endif
+
+#include "common/AskYesNo.h"
+#include "common/uCommon.h"
+#include "platform/Shell.h"
+#include "platform/SystemPaths.h"
+
+int TWxInteraction::AskYesNo(const std::string& text, const std::string& caption) {
+  return ::AskYesNo(text, caption);
+}
+
+void TWxInteraction::ShowMessage(const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(ApplicationTitleOf(GetExecutablePath())), wxOK,
+               wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+
+void TWxInteraction::ShowError(const std::string& caption, const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR,
+               wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+
+bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog) { return dialog.ShowModal() == wxID_OK; }
+
+int TWxInteraction::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
+
+void TWxInteraction::ShellOpen(wxWindow* owner, const std::string& target) {
+  ::ShellOpen(target, NativeHandleOf(owner));
+}
+
+void TWxInteraction::ShellRunProgram(wxWindow* owner, const std::string& path) {
+  ::ShellRunProgram(path, NativeHandleOf(owner));
+}
+
+std::uintptr_t NativeHandleOf(wxWindow* window) {
+  if (window == nullptr) return 0;
+#if defined(__WXMSW__)
+  return reinterpret_cast<std::uintptr_t>(window->GetHandle());
+#elif defined(__WXGTK__) && defined(GDK_WINDOWING_X11)
+  GtkWidget* widget = window->GetHandle();
+  GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow)) return GDK_WINDOW_XID(gdkWindow);
+  return 0;
+#else
+  return 0;
+#endif
+}

@@ -1,0 +1,28 @@
+// The application object.
+#include "app/QuorvelApp.h"
+
+#include <exception>
+
+#include "app/ErrorReport.h"
+#include "app/frmMain.h"
+
+bool TQuorvelApp::OnInit() {
+  FInteraction = std::make_unique<TWxInteraction>();
+  auto* form = new TFormMain(*FInteraction);
+  SetTopWindow(form);
+  form->Show();
+  return true;
+}
+
+bool TQuorvelApp::OnExceptionInMainLoop() {
+  // Handlers report their own errors; this catches anything that still got through, so the
+  // program goes on with the next message as the error report promises.
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    ReportError(*FInteraction, error.what());
+  } catch (...) {
+    ReportError(*FInteraction, "Unknown error");
+  }
+  return true;
+}

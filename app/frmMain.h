@@ -1,0 +1,108 @@
+// The main window: the HTML source editor, the preview, the menus and every command.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "components/BigStringContainer.h"
+
+class wxFileDialog;
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
+class wxNotebook;
+class wxPanel;
+class wxStatusBar;
+class THtmlEditor;
+class TInteraction;
+
+// What a closing handler decides about the window.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TFormMain : public wxFrame {
+public:
+  // Builds the window from its description, then runs FormCreate. The interaction seam must
+  // outlive the window.
+  explicit TFormMain(TInteraction& interaction);
+  ~TFormMain() override;
+
+  // Handlers; each takes the sender and ignores it.
+  void FormCreate(wxObject* Sender);
+  void FormDestroy(wxObject* Sender);
+  void FormClose(wxObject* Sender, TCloseAction& Action);
+  void X1Click(wxObject* Sender);
+  void ShowAppHint(wxObject* Sender);
+
+  // The application's hint: the long part of the hint of what is highlighted. Changing it
+  // raises the hint event once it is routed (FormCreate does that).
+  void SetAppHint(const std::string& hint);
+  const std::string& AppHint() const { return FAppHint; }
+  // The frame's menu help: the highlighted item's hint becomes the application's hint.
+  void DoGiveHelp(const wxString& text, bool show) override;
+
+  // Runs a handler the way the message loop does: an error that leaves it goes to the
+  // application's error report. Returns false when it failed.
+  template <typename Handler>
+  bool Run(Handler handler);
+  void ReportError(const std::string& message);
+
+  // Components, in the order of the window's description.
+  wxMenuBar* MainMenu1 = nullptr;
+  wxMenu* MIPlugIns = nullptr;
+  wxNotebook* PageCtrl = nullptr;
+  wxPanel* TSHTML = nullptr;
+  wxPanel* TSPreview = nullptr;
+  THtmlEditor* RichEditHTML = nullptr;
+  wxMenu* N1 = nullptr;
+  wxMenuItem* N2 = nullptr;
+  wxMenuItem* S1 = nullptr;
+  std::unique_ptr<wxFileDialog> OpenDlg;
+  std::unique_ptr<wxFileDialog> SaveDlg;
+  wxMenuItem* N3 = nullptr;
+  wxMenuItem* X1 = nullptr;
+  TBigStringContainer SCDoc;
+  wxMenu* E1 = nullptr;
+  std::unique_ptr<wxMenu> PMHTMLEditor;
+  wxMenuItem* MMUndo = nullptr;
+  wxStatusBar* StatusBar = nullptr;
+  wxMenu* H1 = nullptr;
+  wxMenuItem* A1 = nullptr;
+  wxMenuItem* N4 = nullptr;
+
+  // Read access for tests and the benchmark harness.
+  const std::string& PlugInDir() const { return FPlugInDir; }
+  const std::string& PreviewFile() const { return FPreviewFile; }
+  const std::string& FileName() const { return FFileName; }
+
+private:
+  void BuildDescription();
+  void BuildMenus();
+  wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*));
+  void OnCloseWindow(class wxCloseEvent& event);
+
+  std::string MakePreviewFileName();
+  void NewDocument();
+
+  TInteraction& FInteraction;
+  std::string FPlugInDir;
+  std::string FPreviewFile;
+  std::string FFileName;
+  std::string FAppHint;
+  bool FHintRouted = false;
+};
+
+template <typename Handler>
+bool TFormMain::Run(Handler handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+  } catch (...) {
+    ReportError("Unknown error");
+  }
+  return false;
+}

@@ -1,0 +1,32 @@
+// Routines shared by the main window's commands: the executable's folder, the temporary
+// folder, and the small text rules of hints and error messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The executable's folder, ending in exactly one path delimiter.
+std::string GetAppDir();
+// The same for a given executable path (the rule GetAppDir applies).
+std::string AppDirOf(std::string_view exePath);
+
+// The system's temporary folder as the system reports it, without leading or trailing
+// characters of code 32 or less; empty when the system reports none.
+std::string GetTempDir();
+
+// The part of path up to and including its last delimiter; empty when it has none.
+std::string ExtractFilePath(std::string_view path);
+// path without one trailing delimiter, when it ends in one.
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+// text without its leading and trailing bytes of code 32 or less.
+std::string Trim(std::string_view text);
+
+// The long part of a hint: the text after its first "|", or the whole hint without one.
+std::string GetLongHint(std::string_view hint);
+
+// The error report's text: a full stop is appended when the last character's code lies
+// above that of the full stop.
+std::string AppendFullStop(std::string_view message);
+
+// The application's title: the executable's file name without its extension.
+std::string ApplicationTitleOf(std::string_view exePath);

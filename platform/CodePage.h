@@ -1,0 +1,31 @@
+// Conversion between document bytes (the document code page) and the editor's UTF-8.
+//
+// The document code page is the system ANSI code page on Windows and GB18030 elsewhere.
+// The conversion is lossless: a byte sequence that is not a character of the code page is
+// carried as one escape code point per byte (U+10FF00 + byte, in a private use plane) and
+// written back as that byte. Valid sequences that would decode into the escape range are
+// escaped too, so every document survives DocumentToUtf8 then Utf8ToDocument unchanged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/QuorvelError.h"
+
+// Raised when a character of the editor's text has no encoding in the document code page.
+class TUnrepresentableCharError : public TQuorvelError {
+public:
+  TUnrepresentableCharError(std::size_t offset, char32_t codePoint);
+  std::size_t Offset;  // byte offset of the character in the UTF-8 text
+  char32_t CodePoint;
+};
+
+std::string DocumentToUtf8(std::string_view document);
+std::string Utf8ToDocument(std::string_view utf8);
+
+// A short name of the document code page, such as "GB18030" or "CP936".
+std::string DocumentCodePageName();
+
+// The first code point of the escape range; byte b is carried as EscapeBase + b.
+inline constexpr char32_t EscapeBase = 0x10FF00;

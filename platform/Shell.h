@@ -1,0 +1,13 @@
+// Handing targets to the desktop shell and starting programs, without waiting for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Opens target (a web address, a "mailto:" address, a document) with the handler the desktop
+// has for its kind. The outcome is not reported. ownerWindow: the native window handle or 0.
+void ShellOpen(const std::string& target, std::uintptr_t ownerWindow);
+
+// Starts the program at path with no arguments and no shell in between. The outcome is not
+// reported.
+void ShellRunProgram(const std::string& path, std::uintptr_t ownerWindow);

@@ -1,0 +1,34 @@
+// Executable path, temporary folder and process number on POSIX systems.
+#include "platform/SystemPaths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+char PathDelimiter() { return '/'; }
+
+std::size_t LastPathDelimiter(std::string_view path) { return path.rfind('/'); }
+
+std::string GetExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string GetSystemTempPath() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+long GetProcessNumber() { return static_cast<long>(getpid()); }
+
+const char* LibrarySuffix() { return ".so"; }
+const char* ExecutableSuffix() { return ""; }

@@ -1,0 +1,45 @@
+// Executable path, temporary folder and process number on Windows.
+#include "platform/SystemPaths.h"
+
+#include <windows.h>
+
+#include <vector>
+
+char PathDelimiter() { return '\\'; }
+
+std::size_t LastPathDelimiter(std::string_view path) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '\\' || c == ':') {
+      last = i;
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < path.size()) {
+      ++i;  // the trail byte may carry the separator's code without being one
+    }
+  }
+  return last;
+}
+
+std::string GetExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string GetSystemTempPath() {
+  const DWORD needed = GetTempPathA(0, nullptr);
+  if (needed == 0) return {};
+  std::vector<char> buffer(needed);
+  const DWORD n = GetTempPathA(needed, buffer.data());
+  if (n == 0 || n >= needed) return {};
+  return std::string(buffer.data(), n);
+}
+
+long GetProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }
+
+const char* LibrarySuffix() { return ".dll"; }
+const char* ExecutableSuffix() { return ".exe"; }

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display),
+# the smoke test of the real executable, and the core tests under ASan and UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+builds=${QUORVEL_BUILD_ROOT:-$root/build}
+
+"$root/scripts/deps.sh"
+
+cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON >/dev/null
+cmake --build "$builds/test"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --output-on-failure
+
+cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
+  -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build "$builds/asan"
+ctest --test-dir "$builds/asan" --output-on-failure
+
+echo "All tests passed."

@@ -1,0 +1,24 @@
+// Builds the real main window with a scripted user, and tears it down after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "ScriptedInteraction.h"
+#include "app/HtmlEditor.h"
+#include "app/frmMain.h"
+
+class FormFixture : public testing::Test {
+protected:
+  void SetUp() override { Form = new TFormMain(User); }
+  void TearDown() override {
+    if (!WindowClosed()) Form->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  // True when a command released the window (it goes at the next idle time).
+  bool WindowClosed() { return wxPendingDelete.Member(Form); }
+
+  TScriptedInteraction User;
+  TFormMain* Form = nullptr;
+};

@@ -1,0 +1,58 @@
+// A scripted stand-in for the user and the desktop shell: answers come from queues, every
+// question, message and launch is recorded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+
+#include "app/Interaction.h"
+
+struct TFileAnswer {
+  bool Confirmed;
+  std::string Path;
+};
+
+class TScriptedInteraction : public TInteraction {
+public:
+  std::deque<int> YesNoAnswers;
+  std::deque<TFileAnswer> FileAnswers;
+  std::deque<int> ModalResults;
+
+  struct TQuestion { std::string Text, Caption; };
+  struct TError { std::string Caption, Text; };
+  std::vector<TQuestion> Questions;
+  std::vector<std::string> Messages;
+  std::vector<TError> Errors;
+  std::vector<std::string> FileDialogs;  // the wildcard of each dialog shown
+  std::vector<std::string> ModalDialogs;  // the title of each dialog shown
+  std::vector<std::string> Opened;
+  std::vector<std::string> Started;
+
+  int AskYesNo(const std::string& text, const std::string& caption) override {
+    Questions.push_back({text, caption});
+    return Pop(YesNoAnswers, 0);
+  }
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowError(const std::string& caption, const std::string& text) override { Errors.push_back({caption, text}); }
+  bool ExecuteFileDialog(wxFileDialog& dialog) override {
+    FileDialogs.push_back(std::string(dialog.GetWildcard().utf8_str()));
+    const TFileAnswer answer = Pop(FileAnswers, TFileAnswer{false, {}});
+    if (answer.Confirmed) dialog.SetPath(wxString::FromUTF8(answer.Path));
+    return answer.Confirmed;
+  }
+  int ShowModal(wxDialog& dialog) override;
+  void ShellOpen(wxWindow*, const std::string& target) override { Opened.push_back(target); }
+  void ShellRunProgram(wxWindow*, const std::string& path) override { Started.push_back(path); }
+
+private:
+  template <typename T>
+  static T Pop(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
