@@ -14,21 +14,24 @@ struct TEncoding {
   std::uint8_t Bytes[4] = {};
 };
 
+TEncoding Bytes(unsigned b0) { return {1, {static_cast<std::uint8_t>(b0)}}; }
+TEncoding Bytes(unsigned b0, unsigned b1) {
+  return {2, {static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1)}};
+}
+
 struct TCodec {
   TCodePageTables Tables;
   std::vector<TEncoding> Encode;  // by BMP code point
 
   TCodec() : Tables(LoadCodePageTables()), Encode(0x10000) {
-    for (unsigned b = 0; b < 256; ++b) Claim(Tables.Single[b], {static_cast<std::uint8_t>(b)}, 1);
-    for (unsigned i = 0; i < Tables.Double.size(); ++i)
-      Claim(Tables.Double[i], {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}, 2);
-    for (unsigned i = 0; i < Tables.FourBmp.size(); ++i) Claim(Tables.FourBmp[i], FourBytes(i), 4);
+    for (unsigned b = 0; b < 256; ++b) Claim(Tables.Single[b], Bytes(b));
+    for (unsigned i = 0; i < Tables.Double.size(); ++i) Claim(Tables.Double[i], Bytes(i >> 8, i & 0xFF));
+    for (unsigned i = 0; i < Tables.FourBmp.size(); ++i) Claim(Tables.FourBmp[i], FourBytes(i));
     // A sequence whose character already has an earlier encoding would not survive the
     // round trip: drop it from decoding so that it is carried byte by byte.
-    for (unsigned b = 0; b < 256; ++b) Keep(Tables.Single[b], {static_cast<std::uint8_t>(b)}, 1);
-    for (unsigned i = 0; i < Tables.Double.size(); ++i)
-      Keep(Tables.Double[i], {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}, 2);
-    for (unsigned i = 0; i < Tables.FourBmp.size(); ++i) Keep(Tables.FourBmp[i], FourBytes(i), 4);
+    for (unsigned b = 0; b < 256; ++b) Keep(Tables.Single[b], Bytes(b));
+    for (unsigned i = 0; i < Tables.Double.size(); ++i) Keep(Tables.Double[i], Bytes(i >> 8, i & 0xFF));
+    for (unsigned i = 0; i < Tables.FourBmp.size(); ++i) Keep(Tables.FourBmp[i], FourBytes(i));
   }
 
   static TEncoding FourBytes(unsigned index) {
@@ -43,15 +46,14 @@ struct TCodec {
     return e;
   }
 
-  void Claim(char32_t cp, TEncoding e, std::uint8_t length) {
-    e.Length = length;
+  void Claim(char32_t cp, const TEncoding& e) {
     if (cp < 0x10000 && Encode[cp].Length == 0) Encode[cp] = e;
   }
 
-  void Keep(char32_t& cp, TEncoding e, std::uint8_t length) {
+  void Keep(char32_t& cp, const TEncoding& e) {
     if (cp == NoChar) return;
-    const bool same = cp < 0x10000 && Encode[cp].Length == length &&
-                      std::equal(e.Bytes, e.Bytes + length, Encode[cp].Bytes);
+    const bool same = cp < 0x10000 && Encode[cp].Length == e.Length &&
+                      std::equal(e.Bytes, e.Bytes + e.Length, Encode[cp].Bytes);
     if (!same) cp = NoChar;
   }
 };
