@@ -2,6 +2,7 @@
 #include "app/HtmlEditor.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/CodePage.h"
 #include "platform/TextLines.h"
@@ -45,7 +46,20 @@ std::string_view THtmlEditor::Buffer() const {
   return text != nullptr ? std::string_view(text, static_cast<std::size_t>(GetLength())) : std::string_view();
 }
 
-std::string THtmlEditor::ToDocument(std::string_view utf8) const { return Utf8ToDocument(utf8); }
+TUnsavableLineError::TUnsavableLineError(std::size_t line)
+    : TQuorvelError("Line " + std::to_string(line) + " holds a character that the code page " +
+                    DocumentCodePageName() + " cannot hold"),
+      Line(line) {}
+
+std::string THtmlEditor::ToDocument(std::string_view utf8) const {
+  try {
+    return Utf8ToDocument(utf8);
+  } catch (const TUnrepresentableCharError& error) {
+    // Every line break of the texts converted here is CR LF.
+    const auto end = utf8.begin() + static_cast<std::ptrdiff_t>(std::min(error.Offset, utf8.size()));
+    throw TUnsavableLineError(1 + static_cast<std::size_t>(std::count(utf8.begin(), end, '\n')));
+  }
+}
 
 std::string THtmlEditor::GetWholeText() const { return ToDocument(CanonicalWholeText(Buffer())); }
 

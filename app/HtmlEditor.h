@@ -6,9 +6,21 @@
 
 #include <wx/stc/stc.h>
 
+#include "platform/QuorvelError.h"
+
+// The editor's text holds a character the document code page cannot hold, on line Line.
+class TUnsavableLineError : public TQuorvelError {
+public:
+  explicit TUnsavableLineError(std::size_t line);
+  std::size_t Line;
+};
+
 class THtmlEditor : public wxStyledTextCtrl {
 public:
   THtmlEditor(wxWindow* parent, const wxFont& font);
+
+  // Texts in the document code page raise TUnsavableLineError when a character has no
+  // encoding there (possible only with the narrower ANSI code pages of Windows).
 
   // The whole text in the document code page: every line followed by CR LF, the last one
   // included; empty for an empty editor.

@@ -31,7 +31,12 @@ void TWxInteraction::ShowError(const std::string& caption, const std::string& te
                wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
-bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog) { return dialog.ShowModal() == wxID_OK; }
+bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) {
+  if (!fileName.empty()) dialog.SetPath(wxString::FromUTF8(fileName));
+  if (dialog.ShowModal() != wxID_OK) return false;
+  fileName = dialog.GetPath().utf8_str();
+  return true;
+}
 
 int TWxInteraction::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
 

@@ -19,8 +19,9 @@ public:
   virtual void ShowMessage(const std::string& text) = 0;
   // The error report's box: error icon, OK button.
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
-  // Shows a file dialog; true when the user confirmed a name (then read from the dialog).
-  virtual bool ExecuteFileDialog(wxFileDialog& dialog) = 0;
+  // Shows a file dialog proposing fileName; true when the user confirmed a name, which is
+  // then in fileName.
+  virtual bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) = 0;
   // Shows a dialog modally and returns its modal result.
   virtual int ShowModal(wxDialog& dialog) = 0;
   // Hands a target (web or mail address, document) to the desktop shell.
@@ -35,7 +36,7 @@ public:
   int AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& caption, const std::string& text) override;
-  bool ExecuteFileDialog(wxFileDialog& dialog) override;
+  bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) override;
   int ShowModal(wxDialog& dialog) override;
   void ShellOpen(wxWindow* owner, const std::string& target) override;
   void ShellRunProgram(wxWindow* owner, const std::string& path) override;

@@ -1,6 +1,7 @@
 // The main window: its description, start-up and shut-down, hints, and the commands.
 #include "app/frmMain.h"
 
+#include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -13,8 +14,10 @@
 #include "app/HtmlEditor.h"
 #include "app/Interaction.h"
 #include "app/WindowFont.h"
+#include "common/AskYesNo.h"
 #include "common/uCommon.h"
 #include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ void TFormMain::BuildDescription() {
 
   StatusBar = CreateStatusBar(1);
   BuildMenus();
-  PMHTMLEditor = std::make_unique<wxMenu>();
+  BuildEditorMenu();
   OpenDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
                                            wxFD_OPEN);
   SaveDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
@@ -79,9 +82,9 @@ wxMenuItem* TFormMain::AddItem(wxMenu* menu, const char* caption, void (TFormMai
 void TFormMain::BuildMenus() {
   MainMenu1 = new wxMenuBar;
   N1 = new wxMenu;
-  N3 = AddItem(N1, "新建(&N)", nullptr);
-  N2 = AddItem(N1, "打开(&O)", nullptr);
-  S1 = AddItem(N1, "保存(&S)", nullptr);
+  N3 = AddItem(N1, "新建(&N)", &TFormMain::N3Click);
+  N2 = AddItem(N1, "打开(&O)", &TFormMain::N2Click);
+  S1 = AddItem(N1, "保存(&S)", &TFormMain::S1Click);
   X1 = AddItem(N1, "退出(&X)", &TFormMain::X1Click);
   E1 = new wxMenu;
   MMUndo = AddItem(E1, "撤销(&C)", nullptr);
@@ -96,6 +99,17 @@ void TFormMain::BuildMenus() {
   SetMenuBar(MainMenu1);
 }
 
+void TFormMain::BuildEditorMenu() {
+  PMHTMLEditor = std::make_unique<wxMenu>();
+  MIPMHTMLCopy = AddItem(PMHTMLEditor.get(), "复制(&C)", &TFormMain::MIPMHTMLCopyClick);
+  MIPMHTMLPaste = AddItem(PMHTMLEditor.get(), "粘贴(&P)", &TFormMain::MIPMHTMLPasteClick);
+  MIPMHTMLCut = AddItem(PMHTMLEditor.get(), "剪切(&X)", &TFormMain::MIPMHTMLCutClick);
+  MIPMHTMLDel = AddItem(PMHTMLEditor.get(), "删除(&D)", &TFormMain::MIPMHTMLDelClick);
+  RichEditHTML->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    if (Run([this] { PMHTMLEditorPopup(this); })) RichEditHTML->PopupMenu(PMHTMLEditor.get());
+  });
+}
+
 void TFormMain::FormCreate(wxObject*) {
   FPreviewFile = MakePreviewFileName();
   FPlugInDir = GetAppDir() + "PlugIns" + PathDelimiter();
@@ -107,8 +121,6 @@ void TFormMain::FormCreate(wxObject*) {
 void TFormMain::FormDestroy(wxObject*) {}
 
 void TFormMain::X1Click(wxObject*) { Close(); }
-
-void TFormMain::FormClose(wxObject*, TCloseAction& Action) { Action = caFree; }
 
 void TFormMain::OnCloseWindow(wxCloseEvent& event) {
   TCloseAction action = caHide;
@@ -149,3 +161,88 @@ void TFormMain::NewDocument() {
   MMUndo->Enable(false);
   FFileName.clear();
 }
+
+namespace {
+
+const char* const SaveQuestion = "文件已经修改，是否保存？";
+const char* const SaveQuestionCaption = "提示";
+
+// The clipboard's plain text; empty when it holds no text.
+std::string ClipboardText() {
+  wxClipboardLocker locker;
+  if (!locker) throw TQuorvelError("Cannot open clipboard");
+  if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT)) return {};
+  wxTextDataObject data;
+  if (!wxTheClipboard->GetData(data)) return {};
+  return std::string(data.GetText().utf8_str());
+}
+
+}  // namespace
+
+bool TFormMain::SaveChangesBeforeDropping() {
+  if (!RichEditHTML->GetModified()) return true;
+  if (FInteraction.AskYesNo(SaveQuestion, SaveQuestionCaption) != IdYes) return true;
+  return SaveDocument();
+}
+
+void TFormMain::N3Click(wxObject*) {
+  if (SaveChangesBeforeDropping()) NewDocument();
+}
+
+void TFormMain::N2Click(wxObject*) {
+  if (!SaveChangesBeforeDropping()) return;
+  std::string path = FOpenDlgFileName;
+  if (!FInteraction.ExecuteFileDialog(*OpenDlg, path)) return;
+  FOpenDlgFileName = path;
+  RichEditHTML->LoadFileText(LoadFileBytes(path));
+  FFileName = path;
+}
+
+void TFormMain::S1Click(wxObject*) { SaveDocument(); }
+
+bool TFormMain::SaveDocument() {
+  if (!FFileName.empty()) {
+    WriteDocument(FFileName);
+    return true;
+  }
+  std::string path = FSaveDlgFileName;
+  if (!FInteraction.ExecuteFileDialog(*SaveDlg, path)) return false;
+  FSaveDlgFileName = path;
+  WriteDocument(path);
+  FFileName = path;
+  return true;
+}
+
+void TFormMain::WriteDocument(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = RichEditHTML->GetFileText();
+  } catch (const TUnsavableLineError& error) {
+    throw TQuorvelError("Cannot create file \"" + path + "\". " + error.what() + "; nothing was written");
+  }
+  SaveFileBytes(path, bytes);
+  RichEditHTML->MarkSaved();
+}
+
+void TFormMain::FormClose(wxObject*, TCloseAction& Action) {
+  // Yes with an unnamed document whose save dialog is cancelled keeps the window open, so the
+  // changes the user wanted saved are not lost.
+  if (!SaveChangesBeforeDropping()) {
+    Action = caNone;
+    return;
+  }
+  Action = caFree;
+}
+
+void TFormMain::PMHTMLEditorPopup(wxObject*) {
+  const bool selected = !RichEditHTML->GetSelectionEmpty();
+  MIPMHTMLCopy->Enable(selected);
+  MIPMHTMLCut->Enable(selected);
+  MIPMHTMLDel->Enable(selected);
+  MIPMHTMLPaste->Enable(!ClipboardText().empty());
+}
+
+void TFormMain::MIPMHTMLCopyClick(wxObject*) { RichEditHTML->Copy(); }
+void TFormMain::MIPMHTMLPasteClick(wxObject*) { RichEditHTML->Paste(); }
+void TFormMain::MIPMHTMLCutClick(wxObject*) { RichEditHTML->Cut(); }
+void TFormMain::MIPMHTMLDelClick(wxObject*) { RichEditHTML->Clear(); }

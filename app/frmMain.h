@@ -35,6 +35,14 @@ public:
   void FormClose(wxObject* Sender, TCloseAction& Action);
   void X1Click(wxObject* Sender);
   void ShowAppHint(wxObject* Sender);
+  void N3Click(wxObject* Sender);
+  void N2Click(wxObject* Sender);
+  void S1Click(wxObject* Sender);
+  void PMHTMLEditorPopup(wxObject* Sender);
+  void MIPMHTMLCopyClick(wxObject* Sender);
+  void MIPMHTMLPasteClick(wxObject* Sender);
+  void MIPMHTMLCutClick(wxObject* Sender);
+  void MIPMHTMLDelClick(wxObject* Sender);
 
   // The application's hint: the long part of the hint of what is highlighted. Changing it
   // raises the hint event once it is routed (FormCreate does that).
@@ -66,6 +74,10 @@ public:
   TBigStringContainer SCDoc;
   wxMenu* E1 = nullptr;
   std::unique_ptr<wxMenu> PMHTMLEditor;
+  wxMenuItem* MIPMHTMLCopy = nullptr;
+  wxMenuItem* MIPMHTMLPaste = nullptr;
+  wxMenuItem* MIPMHTMLCut = nullptr;
+  wxMenuItem* MIPMHTMLDel = nullptr;
   wxMenuItem* MMUndo = nullptr;
   wxStatusBar* StatusBar = nullptr;
   wxMenu* H1 = nullptr;
@@ -80,17 +92,26 @@ public:
 private:
   void BuildDescription();
   void BuildMenus();
+  void BuildEditorMenu();
   wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*));
   void OnCloseWindow(class wxCloseEvent& event);
 
   std::string MakePreviewFileName();
   void NewDocument();
+  // Saves the document; false when the user cancelled the save dialog.
+  bool SaveDocument();
+  // Asks whether to save a modified document before it is dropped; false when the document
+  // must stay (the user chose Yes and the save was cancelled).
+  bool SaveChangesBeforeDropping();
+  void WriteDocument(const std::string& path);
 
   TInteraction& FInteraction;
   std::string FPlugInDir;
   std::string FPreviewFile;
   std::string FFileName;
   std::string FAppHint;
+  std::string FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
+  std::string FSaveDlgFileName;
   bool FHintRouted = false;
 };
 

@@ -16,6 +16,12 @@ protected:
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
   }
+  // Chooses a menu item as the user does: its command goes through the window's event handling.
+  void Choose(wxMenuItem* item) {
+    wxCommandEvent event(wxEVT_MENU, item->GetId());
+    event.SetEventObject(Form);
+    Form->ProcessWindowEvent(event);
+  }
   // True when a command released the window (it goes at the next idle time).
   bool WindowClosed() { return wxPendingDelete.Member(Form); }
 

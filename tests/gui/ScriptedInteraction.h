@@ -26,7 +26,8 @@ public:
   std::vector<TQuestion> Questions;
   std::vector<std::string> Messages;
   std::vector<TError> Errors;
-  std::vector<std::string> FileDialogs;  // the wildcard of each dialog shown
+  struct TFileDialog { std::string Wildcard, Proposed; };
+  std::vector<TFileDialog> FileDialogs;
   std::vector<std::string> ModalDialogs;  // the title of each dialog shown
   std::vector<std::string> Opened;
   std::vector<std::string> Started;
@@ -37,10 +38,10 @@ public:
   }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& caption, const std::string& text) override { Errors.push_back({caption, text}); }
-  bool ExecuteFileDialog(wxFileDialog& dialog) override {
-    FileDialogs.push_back(std::string(dialog.GetWildcard().utf8_str()));
+  bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) override {
+    FileDialogs.push_back({std::string(dialog.GetWildcard().utf8_str()), fileName});
     const TFileAnswer answer = Pop(FileAnswers, TFileAnswer{false, {}});
-    if (answer.Confirmed) dialog.SetPath(wxString::FromUTF8(answer.Path));
+    if (answer.Confirmed) fileName = answer.Path;
     return answer.Confirmed;
   }
   int ShowModal(wxDialog& dialog) override;

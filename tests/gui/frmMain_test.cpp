@@ -77,7 +77,7 @@ TEST_F(FormFixture, ErrorLeavingAHandlerIsReportedAndTheProgramGoesOn) {
 }
 
 TEST_F(FormFixture, ExitWithoutChangesClosesWithoutAQuestion) {
-  Form->X1Click(nullptr);
+  Choose(Form->X1);
   EXPECT_TRUE(WindowClosed());
   EXPECT_TRUE(User.Questions.empty());
 }

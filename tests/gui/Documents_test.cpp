@@ -1,0 +1,324 @@
+// New, Open, Save and closing: the save question, what reaches the disk, and failures.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
+
+#include "FormFixture.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Template =
+    "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+    "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
+
+std::string ReadFile(const fs::path& path) { return LoadFileBytes(path.string()); }
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class DocumentsTest : public FormFixture {
+protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(Dir);
+    FormFixture::TearDown();
+  }
+  // Types text at the end of the document, as the user would.
+  void Type(const std::string& text) {
+    Form->RichEditHTML->DocumentEnd();
+    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
+  }
+  void Open(const fs::path& path) {
+    User.FileAnswers.push_back({true, path.string()});
+    Choose(Form->N2);
+  }
+  void SaveAs(const fs::path& path) {
+    User.FileAnswers.push_back({true, path.string()});
+    Choose(Form->S1);
+  }
+  fs::path Dir;
+};
+
+struct TCorpusCase {
+  const char* Name;
+  std::string Bytes;
+  std::string Saved;
+};
+
+std::vector<TCorpusCase> Corpus() {
+  const std::string longLine(10 * 1024 * 1024, 'a');
+  return {
+      {"Lf", "a\nb\n", "a\r\nb\r\n"},
+      {"Cr", "a\rb\r", "a\r\nb\r\n"},
+      {"CrLf", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"Mixed", "a\r\nb\nc\rd\n\re", "a\r\nb\r\nc\r\nd\r\n\r\ne"},
+      {"NoFinalBreak", "<p>x</p>", "<p>x</p>"},
+      {"Gb18030", "<p>\xD6\xD0\xCE\xC4\x81\x30\x89\x38\x95\x32\x82\x36</p>\n",
+       "<p>\xD6\xD0\xCE\xC4\x81\x30\x89\x38\x95\x32\x82\x36</p>\r\n"},
+      {"InvalidSequences", "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\n\xD6", "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\r\n\xD6"},
+      {"NulBytes", std::string("a\0b\n\0", 5), std::string("a\0b\r\n\0", 6)},
+      {"TenMegabyteLine", longLine, longLine},
+  };
+}
+
+TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
+  for (const TCorpusCase& c : Corpus()) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = Dir / (std::string(c.Name) + ".htm");
+    WriteFile(file, c.Bytes);
+    Open(file);
+    EXPECT_EQ(Form->FileName(), file.string());
+    EXPECT_FALSE(Form->RichEditHTML->GetModified());
+    Choose(Form->S1);
+    const std::string saved = ReadFile(file);
+    EXPECT_EQ(saved.size(), c.Saved.size());
+    EXPECT_TRUE(saved == c.Saved);
+  }
+  EXPECT_TRUE(User.Errors.empty());
+  EXPECT_EQ(User.FileDialogs.size(), Corpus().size());  // Save never asked: each file had its name
+}
+
+TEST_F(DocumentsTest, SaveWritesTheNameAsGivenAndOverwrites) {
+  const fs::path page = Dir / "page";
+  WriteFile(page, "old");
+  SaveAs(page);
+  EXPECT_EQ(ReadFile(page), Template);
+  EXPECT_EQ(Form->FileName(), page.string());
+  EXPECT_FALSE(fs::exists(Dir / "page.htm"));
+  EXPECT_TRUE(User.Questions.empty());
+}
+
+TEST_F(DocumentsTest, SaveWithTheDialogCancelledWritesNothingAndAsksAgain) {
+  User.FileAnswers.push_back({false, ""});
+  Choose(Form->S1);
+  EXPECT_TRUE(Form->FileName().empty());
+  EXPECT_TRUE(fs::is_empty(Dir));
+  SaveAs(Dir / "a.htm");
+  EXPECT_EQ(User.FileDialogs.size(), 2u);
+  EXPECT_EQ(User.FileDialogs[0].Wildcard, "*.htm|*.htm|*.html|*.html");
+}
+
+TEST_F(DocumentsTest, SuccessfulSaveClearsTheModifiedFlag) {
+  Type("x");
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  SaveAs(Dir / "a.htm");
+  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+}
+
+struct TFailureCase {
+  const char* Name;
+  std::function<fs::path(const fs::path& dir)> Prepare;  // returns the path the user picks
+  const char* Reason;
+};
+
+TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
+  const fs::path named = Dir / "named.htm";
+  SaveAs(named);
+  Type("edited");
+  const std::string before = Form->RichEditHTML->GetWholeText();
+  const fs::path missing = Dir / "missing.htm";
+  Open(missing);
+  ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
+  EXPECT_EQ(User.Errors[0].Text, "Cannot open file \"" + missing.string() + "\". No such file or directory.");
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText(), before);
+  EXPECT_EQ(Form->FileName(), named.string());
+}
+
+TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
+  const std::vector<TFailureCase> cases = {
+      {"ReadOnlyTarget",
+       [](const fs::path& dir) {
+         WriteFile(dir / "ro.htm", "kept");
+         fs::permissions(dir / "ro.htm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return dir / "ro.htm";
+       },
+       "Permission denied"},
+      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; }, "No such file or directory"},
+  };
+  for (const TFailureCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    User.Errors.clear();
+    const fs::path target = c.Prepare(Dir);
+    const bool existed = fs::exists(target);
+    const auto filesBefore = std::distance(fs::directory_iterator(Dir), fs::directory_iterator());
+    SaveAs(target);
+    ASSERT_EQ(User.Errors.size(), 1u);
+    EXPECT_EQ(User.Errors[0].Text, "Cannot create file \"" + target.string() + "\". " + c.Reason + ".");
+    EXPECT_TRUE(Form->FileName().empty());
+    if (existed) {
+      EXPECT_EQ(ReadFile(target), "kept");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), filesBefore);  // no temporary left
+  }
+}
+
+enum TCommand { Close, New, OpenFile };
+
+struct TDropCase {
+  const char* Name;
+  TCommand Command;
+  bool Modified;
+  int Answer;            // 6 Yes, 7 No
+  bool Named;            // the document has a file name
+  bool DialogConfirmed;  // the save dialog, when Yes brings it up
+  bool SaveFails;
+  bool Proceeds;         // the window closes / the new document or the opened file replaces it
+  bool Written;
+};
+
+const TDropCase DropCases[] = {
+    {"CloseUnmodified", Close, false, 0, false, false, false, true, false},
+    {"CloseNo", Close, true, 7, false, false, false, true, false},
+    {"CloseYesNamed", Close, true, 6, true, false, false, true, true},
+    {"CloseYesUnnamedConfirmed", Close, true, 6, false, true, false, true, true},
+    {"CloseYesUnnamedCancelled", Close, true, 6, false, false, false, false, false},
+    {"CloseYesNamedFails", Close, true, 6, true, false, true, false, false},
+    {"CloseYesUnnamedFails", Close, true, 6, false, true, true, false, false},
+    {"NewUnmodified", New, false, 0, true, false, false, true, false},
+    {"NewNo", New, true, 7, true, false, false, true, false},
+    {"NewYesNamed", New, true, 6, true, false, false, true, true},
+    {"NewYesUnnamedCancelled", New, true, 6, false, false, false, false, false},
+    {"NewYesNamedFails", New, true, 6, true, false, true, false, false},
+    {"OpenUnmodified", OpenFile, false, 0, false, false, false, true, false},
+    {"OpenNo", OpenFile, true, 7, true, false, false, true, false},
+    {"OpenYesUnnamedConfirmed", OpenFile, true, 6, false, true, false, true, true},
+    {"OpenYesUnnamedCancelled", OpenFile, true, 6, false, false, false, false, false},
+    {"OpenYesNamedFails", OpenFile, true, 6, true, false, true, false, false},
+};
+
+class DropTest : public DocumentsTest, public testing::WithParamInterface<TDropCase> {};
+
+TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
+  const TDropCase& c = GetParam();
+  const fs::path target = Dir / "doc.htm";
+  const fs::path other = Dir / "other.htm";
+  WriteFile(other, "<p>other</p>\r\n");
+  if (c.Named) SaveAs(target);
+  if (c.Modified) Type("<p>mine</p>");
+  const std::string text = Form->RichEditHTML->GetFileText();
+  const std::string onDisk = c.Named ? ReadFile(target) : std::string();
+  if (c.SaveFails && c.Named) fs::permissions(target, fs::perms::owner_read);
+  if (c.SaveFails && !c.Named) {
+    WriteFile(target, "");
+    fs::permissions(target, fs::perms::owner_read);
+  }
+  const std::size_t dialogsBefore = User.FileDialogs.size();
+  if (c.Modified) User.YesNoAnswers.push_back(c.Answer);
+  if (c.Modified && c.Answer == 6 && !c.Named) User.FileAnswers.push_back({c.DialogConfirmed, target.string()});
+  if (c.Command == OpenFile) User.FileAnswers.push_back({true, other.string()});
+
+  switch (c.Command) {
+    case Close: Choose(Form->X1); break;
+    case New: Choose(Form->N3); break;
+    case OpenFile: Choose(Form->N2); break;
+  }
+
+  ASSERT_EQ(User.Questions.size(), c.Modified ? 1u : 0u);
+  if (c.Modified) {
+    EXPECT_EQ(User.Questions[0].Text, "文件已经修改，是否保存？");
+    EXPECT_EQ(User.Questions[0].Caption, "提示");
+  }
+  EXPECT_EQ(User.Errors.size(), c.SaveFails ? 1u : 0u);
+  if (c.Written) {
+    EXPECT_EQ(ReadFile(target), text);
+  } else if (c.Named) {
+    EXPECT_EQ(ReadFile(target), onDisk);
+  } else if (c.SaveFails) {
+    EXPECT_EQ(ReadFile(target), "");
+  } else {
+    EXPECT_FALSE(fs::exists(target));
+  }
+  switch (c.Command) {
+    case Close: EXPECT_EQ(WindowClosed(), c.Proceeds); break;
+    case New: EXPECT_EQ(Form->RichEditHTML->GetWholeText() == Template, c.Proceeds); break;
+    case OpenFile:
+      EXPECT_EQ(Form->FileName() == other.string(), c.Proceeds);
+      EXPECT_EQ(User.FileDialogs.size() - dialogsBefore,
+                (c.Modified && c.Answer == 6 && !c.Named ? 1u : 0u) + (c.Proceeds ? 1u : 0u));
+      break;
+  }
+  if (!c.Proceeds) {
+    EXPECT_EQ(Form->RichEditHTML->GetFileText(), text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DropTest, testing::ValuesIn(DropCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DocumentsTest, ContextMenuFollowsSelectionAndClipboard) {
+  struct TPopupCase {
+    const char* Name;
+    bool Select;
+    const char* Clipboard;  // nullptr: empty clipboard
+    bool CopyCutDelete;
+    bool Paste;
+  };
+  const TPopupCase cases[] = {
+      {"NothingAnywhere", false, nullptr, false, false},
+      {"ClipboardOnly", false, "x", false, true},
+      {"SelectionOnly", true, nullptr, true, false},
+      {"Both", true, "x", true, true},
+  };
+  for (const TPopupCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      wxClipboardLocker locker;
+      ASSERT_TRUE(!!locker);
+      if (c.Clipboard != nullptr)
+        wxTheClipboard->SetData(new wxTextDataObject(c.Clipboard));
+      else
+        wxTheClipboard->Clear();
+    }
+    if (c.Select) {
+      Form->RichEditHTML->SetSelection(0, 6);
+    } else {
+      Form->RichEditHTML->SetEmptySelection(0);
+    }
+    Form->PMHTMLEditorPopup(nullptr);
+    EXPECT_EQ(Form->MIPMHTMLCopy->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Form->MIPMHTMLCut->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Form->MIPMHTMLDel->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Form->MIPMHTMLPaste->IsEnabled(), c.Paste);
+  }
+}
+
+TEST_F(DocumentsTest, DeleteKeepsTheClipboardAndCutReplacesIt) {
+  {
+    wxClipboardLocker locker;
+    wxTheClipboard->SetData(new wxTextDataObject("kept"));
+  }
+  Form->RichEditHTML->SetSelection(0, 6);  // "<html>"
+  Choose(Form->MIPMHTMLDel);
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText(), Template.substr(6));
+  Form->RichEditHTML->SetSelection(2, 8);  // "<head>"
+  Choose(Form->MIPMHTMLPaste);
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().substr(0, 8), "\r\nkept\r\n");
+  Form->RichEditHTML->SetSelection(2, 6);
+  Choose(Form->MIPMHTMLCut);
+  wxClipboardLocker locker;
+  wxTextDataObject data;
+  ASSERT_TRUE(wxTheClipboard->GetData(data));
+  EXPECT_EQ(data.GetText(), "kept");
+  EXPECT_FALSE(Form->MMUndo->IsEnabled());
+  EXPECT_TRUE(Form->FileName().empty());
+}
+
+}  // namespace
