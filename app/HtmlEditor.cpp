@@ -26,6 +26,7 @@ THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font)
     : wxStyledTextCtrl(parent, wxID_ANY) {
   SetCodePage(wxSTC_CP_UTF8);
   StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
+  StyleSetSizeFractional(wxSTC_STYLE_DEFAULT, static_cast<int>(font.GetFractionalPointSize() * wxSTC_FONT_SIZE_MULTIPLIER + 0.5));
   StyleClearAll();
   ApplyHtmlColours(*this);
   SetEOLMode(wxSTC_EOL_CRLF);

@@ -1,5 +1,5 @@
 // Fonts of the window descriptions: the named face where the system has it, else the GUI
-// font, at the given pixel height either way.
+// font, at the given pixel height (designed at 96 pixels per inch) either way.
 #pragma once
 
 #include <wx/font.h>

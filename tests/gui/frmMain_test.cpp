@@ -31,6 +31,11 @@ TEST_F(FormFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
       EXPECT_FALSE(item->GetAccel());
     }
   }
+  EXPECT_EQ(Form->GetPosition(), wxPoint(177, 116));
+  EXPECT_EQ(Form->GetSize(), wxSize(544, 380));
+  // 11 pixels at 96 pixels per inch.
+  EXPECT_DOUBLE_EQ(Form->GetFont().GetFractionalPointSize(), 8.25);
+  EXPECT_EQ(Form->RichEditHTML->StyleGetSizeFractional(wxSTC_STYLE_DEFAULT), 825);
   EXPECT_TRUE(Form->PageCtrl->HasFlag(wxNB_BOTTOM));
   ASSERT_EQ(Form->PageCtrl->GetPageCount(), 2u);
   EXPECT_EQ(Label(Form->PageCtrl->GetPageText(0)), "HTML");
