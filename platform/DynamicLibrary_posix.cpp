@@ -1,0 +1,46 @@
+// Dynamic libraries on POSIX systems: dlopen, dlsym, dlclose and a readdir scan.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/DynamicLibrary.h"
+#include "platform/SystemPaths.h"
+
+namespace {
+
+bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return name.size() >= n && strncasecmp(name.c_str() + name.size() - n, suffix, n) == 0;
+}
+
+}  // namespace
+
+TDynamicLibrary TDynamicLibrary::Load(const std::string& fullPath) {
+  // dlopen searches the library path for a name without '/': refuse such names.
+  if (fullPath.find('/') == std::string::npos) return {};
+  return TDynamicLibrary(dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+TProcAddress TDynamicLibrary::Lookup(const char* name) const {
+  if (FHandle == nullptr) return nullptr;
+  return reinterpret_cast<TProcAddress>(dlsym(FHandle, name));
+}
+
+void TDynamicLibrary::ReleaseHandle(void* handle) { dlclose(handle); }
+
+std::vector<std::string> ListLibraryFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!EndsWithIgnoringCase(name, LibrarySuffix())) continue;
+    struct stat info {};
+    // stat follows links: a link to a library file counts, a link to a folder does not.
+    if (stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
