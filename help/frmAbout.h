@@ -1,0 +1,30 @@
+// The About box: product, author, contact link and a word of welcome, closed with OK.
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxButton;
+class wxGenericStaticBitmap;
+class wxStaticBox;
+class wxStaticText;
+class wxWindow;
+class TInteraction;
+class TUrlLabel;
+
+class TFormAbout : public wxDialog {
+ public:
+  // Builds the dialog from its description, centred on the screen. The contact link reaches
+  // the shell through interaction, which must outlive the dialog.
+  TFormAbout(wxWindow* parent, TInteraction& interaction);
+
+  // Controls, in the order of the description (the later ones lie on top).
+  wxStaticBox* Bevel1 = nullptr;
+  wxGenericStaticBitmap* Image1 = nullptr;
+  wxStaticText* Label1 = nullptr;
+  TUrlLabel* UrlLabel1 = nullptr;
+  wxStaticText* Label2 = nullptr;
+  wxButton* OKBtn = nullptr;
+};
+
+// Help > About: builds a new About box, shows it modally through interaction and destroys it.
+void ShowAboutBox(wxWindow* owner, TInteraction& interaction);

@@ -1,0 +1,73 @@
+// Help > Online upgrade: the updater's place, and that it is started with no arguments and
+// nothing shown, whether or not it is there.
+#include "help/Updater.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ScriptedInteraction.h"
+#include "common/uCommon.h"
+#include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Updater, PathIsThePlugInFolderWithTheProgramName) {
+  const std::string expected = GetAppDir() + "PlugIns/PlugInUpdate" + ExecutableSuffix();
+  EXPECT_EQ(UpdaterPath(), expected);
+}
+
+TEST(Updater, EachCommandStartsItOnceAndShowsNothing) {
+  TScriptedInteraction user;
+  StartUpdater(nullptr, user);
+  StartUpdater(nullptr, user);  // no guard against a second start
+  EXPECT_EQ(user.Started, (std::vector<std::string>{UpdaterPath(), UpdaterPath()}));
+  EXPECT_TRUE(user.Opened.empty());
+  EXPECT_TRUE(user.Messages.empty());
+  EXPECT_TRUE(user.Errors.empty());
+  EXPECT_TRUE(user.ModalDialogs.empty());
+}
+
+#ifndef _WIN32
+// The real shell behind the command, on a program of our own in a private folder: a missing
+// one is passed over in silence, a present one runs with no arguments at all.
+class RealShellLaunch : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quorvel-updater-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  fs::path Dir;
+};
+
+TEST_F(RealShellLaunch, MissingProgramRaisesNothing) {
+  TWxInteraction shell;
+  EXPECT_NO_THROW(shell.ShellRunProgram(nullptr, (Dir / "PlugInUpdate").string()));
+}
+
+TEST_F(RealShellLaunch, ProgramRunsWithNoArguments) {
+  const fs::path program = Dir / "PlugInUpdate";
+  const fs::path mark = Dir / "mark";
+  std::ofstream(program) << "#!/bin/sh\necho \"$#:$*\" > '" << mark.string() << ".part' && mv '"
+                         << mark.string() << ".part' '" << mark.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  TWxInteraction shell;
+  shell.ShellRunProgram(nullptr, program.string());
+  // The program runs on its own; wait (generously) for its mark.
+  for (int i = 0; i < 200 && !fs::exists(mark); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(mark));
+  EXPECT_EQ(LoadFileBytes(mark.string()), "0:\n");
+}
+#endif
+
+}  // namespace

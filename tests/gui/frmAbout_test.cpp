@@ -1,0 +1,171 @@
+// The About box as described, its keys and buttons, and that each showing builds a new one.
+#include "help/frmAbout.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <functional>
+
+#include "ScriptedInteraction.h"
+#include "components/UrlLabel.h"
+
+namespace {
+
+std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+
+bool IsTopLevelWindow(const wxWindow* window) {
+  for (const wxWindow* top : wxTopLevelWindows)
+    if (top == window) return true;
+  return false;
+}
+
+// Runs the real modal loop and drives it with steps queued inside it; a step that finds the
+// dialog still open at the end closes it, so a fault cannot hang the run.
+class TModalDriver : public TScriptedInteraction {
+ public:
+  std::vector<std::function<void(wxDialog&)>> Steps;
+  std::vector<const wxDialog*> Shown;
+
+  int ShowModal(wxDialog& dialog) override {
+    Shown.push_back(&dialog);
+    ModalDialogs.push_back(Text(dialog.GetTitle()));
+    for (auto& step : Steps)
+      dialog.CallAfter([&dialog, &step] {
+        if (dialog.IsModal()) step(dialog);
+      });
+    dialog.CallAfter([&dialog] {
+      if (dialog.IsModal()) dialog.EndModal(-1);
+    });
+    return dialog.ShowModal();
+  }
+};
+
+void PressEscape(wxDialog& dialog) {
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = WXK_ESCAPE;
+  key.SetEventObject(&dialog);
+  dialog.ProcessWindowEvent(key);
+}
+
+void ClickOk(wxDialog& dialog) {
+  auto& about = static_cast<TFormAbout&>(dialog);
+  wxCommandEvent click(wxEVT_BUTTON, about.OKBtn->GetId());
+  click.SetEventObject(about.OKBtn);
+  about.OKBtn->ProcessWindowEvent(click);
+}
+
+TEST(FormAbout, DescriptionPlacesTheSixControls) {
+  TScriptedInteraction user;
+  TFormAbout about(nullptr, user);
+  EXPECT_EQ(Text(about.GetTitle()), "关于Quorvel");
+  EXPECT_EQ(about.GetClientSize(), wxSize(313, 214));
+  EXPECT_FALSE(about.HasFlag(wxMINIMIZE_BOX));
+  EXPECT_FALSE(about.HasFlag(wxMAXIMIZE_BOX));
+  EXPECT_FALSE(about.HasFlag(wxRESIZE_BORDER));
+  EXPECT_TRUE(about.HasFlag(wxCLOSE_BOX));
+  EXPECT_TRUE(about.GetIcons().GetIcon(wxSize(32, 32)).IsOk());
+
+  struct TPlace {
+    const char* Name;
+    wxWindow* Control;
+    wxPoint Position;
+    wxSize Size;  // wxDefaultSize: sized to its caption
+  };
+  const TPlace places[] = {
+      {"Bevel1", about.Bevel1, {8, 8}, {297, 161}},
+      {"Image1", about.Image1, {24, 16}, {33, 41}},
+      {"Label1", about.Label1, {88, 32}, wxDefaultSize},
+      {"UrlLabel1", about.UrlLabel1, {88, 80}, wxDefaultSize},
+      {"Label2", about.Label2, {40, 120}, wxDefaultSize},
+      {"OKBtn", about.OKBtn, {103, 180}, {75, 25}},
+  };
+  wxWindowList::compatibility_iterator child = about.GetChildren().GetFirst();
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->GetData(), place.Control) << "description order";
+    child = child->GetNext();
+    EXPECT_EQ(place.Control->GetPosition(), place.Position);
+    const wxSize size = place.Size != wxDefaultSize ? place.Size : place.Control->GetBestSize();
+    EXPECT_EQ(place.Control->GetSize(), size);
+  }
+
+  EXPECT_EQ(about.Image1->GetScaleMode(), wxGenericStaticBitmap::Scale_None);
+  EXPECT_EQ(about.Image1->GetBitmap().GetSize(), wxSize(32, 32));
+  EXPECT_EQ(Text(about.Label1->GetLabel()), "Quorvel " QUORVEL_AUTHOR);
+  EXPECT_EQ(Text(about.UrlLabel1->GetLabel()), QUORVEL_CONTACT);
+  EXPECT_EQ(about.UrlLabel1->GetUrl(), "mailto:" QUORVEL_CONTACT);
+  EXPECT_EQ(about.UrlLabel1->GetForegroundColour(), wxColour(0, 0, 255));
+  EXPECT_TRUE(about.UrlLabel1->GetFont().GetUnderlined());
+  EXPECT_EQ(Text(about.Label2->GetLabel()), "欢迎提出改进意见，希望本软件对您有帮助");
+  EXPECT_EQ(Text(about.OKBtn->GetLabel()), "确定(&O)");
+  EXPECT_EQ(about.GetDefaultItem(), about.OKBtn);
+  EXPECT_EQ(about.OKBtn->GetId(), wxID_OK);
+  EXPECT_EQ(about.GetEscapeId(), wxID_NONE);
+}
+
+TEST(FormAbout, CentredOnTheScreen) {
+  TScriptedInteraction user;
+  TFormAbout about(nullptr, user);
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  const wxRect frame = about.GetRect();
+  // The window manager's frame may shift the outer rectangle by a few pixels.
+  EXPECT_NEAR(frame.x + frame.width / 2, screen.x + screen.width / 2, 8);
+  EXPECT_NEAR(frame.y + frame.height / 2, screen.y + screen.height / 2, 16);
+}
+
+TEST(FormAbout, EscapeLeavesItOpenWhileOkAndTheCloseButtonEndIt) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::function<void(wxDialog&)>> Steps;
+    int Result;
+  };
+  const TCase cases[] = {
+      {"Escape, then OK", {PressEscape, ClickOk}, wxID_OK},
+      {"Escape, then the close button", {PressEscape, [](wxDialog& d) { d.Close(); }}, wxID_CANCEL},
+      {"Escape alone", {PressEscape}, -1},  // still open when the driver ends it
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TModalDriver user;
+    user.Steps = c.Steps;
+    TFormAbout about(nullptr, user);
+    EXPECT_EQ(user.ShowModal(about), c.Result);
+  }
+}
+
+TEST(FormAbout, EachShowingBuildsAFreshDialogAndDestroysIt) {
+  struct TSeen {
+    std::string Url, Caption;
+    wxPoint OkAt;
+    bool operator==(const TSeen&) const = default;
+  };
+  std::vector<TSeen> seen;
+  TModalDriver user;
+  // The first showing spoils its dialog; the second must see none of it.
+  user.Steps = {[&](wxDialog& dialog) {
+                  auto& about = dynamic_cast<TFormAbout&>(dialog);
+                  seen.push_back({about.UrlLabel1->GetUrl(), Text(about.Label1->GetLabel()),
+                                  about.OKBtn->GetPosition()});
+                  about.UrlLabel1->Click();  // the link works inside the open dialog and leaves it open
+                  EXPECT_TRUE(dialog.IsModal());
+                  about.UrlLabel1->SetUrl("spoilt");
+                  about.Label1->SetLabel("spoilt");
+                  about.OKBtn->Move(0, 0);
+                },
+                ClickOk};
+  ShowAboutBox(nullptr, user);
+  ShowAboutBox(nullptr, user);
+  const TSeen described{"mailto:" QUORVEL_CONTACT, "Quorvel " QUORVEL_AUTHOR, {103, 180}};
+  EXPECT_EQ(seen, (std::vector<TSeen>{described, described}));
+  EXPECT_EQ(user.ModalDialogs, (std::vector<std::string>{"关于Quorvel", "关于Quorvel"}));
+  EXPECT_EQ(user.Opened, (std::vector<std::string>{"mailto:" QUORVEL_CONTACT, "mailto:" QUORVEL_CONTACT}));
+  for (const wxDialog* shown : user.Shown) EXPECT_FALSE(IsTopLevelWindow(shown));
+}
+
+}  // namespace
