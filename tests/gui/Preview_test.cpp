@@ -1,0 +1,169 @@
+// The preview tab: the file's name and URL, what entering and leaving the tab write and
+// navigate to, the refusal to write through a planted link, and the browser made on first use.
+#include "app/Preview.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/HtmlEditor.h"
+#include "platform/QuorvelError.h"
+#include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PreviewFileName, TempFolderTmpNumberHtm) {
+  struct TCase {
+    std::string Dir;
+    long Number;
+    std::string Path;
+  };
+  const TCase cases[] = {
+      {"/tmp/", 852, "/tmp/tmp852.htm"},
+      {"C:\\TEMP\\", 852, "C:\\TEMP\\tmp852.htm"},
+      {"/var/tmp/", 7, "/var/tmp/tmp7.htm"},
+      {"/tmp/", -40, "/tmp/tmp-40.htm"},
+      {"", 1, "tmp1.htm"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MakePreviewFileName(c.Dir, c.Number), c.Path);
+}
+
+TEST(PreviewFileName, UrlEscapesWhatAFileUrlCannotHold) {
+  struct TCase {
+    std::string Path, Url;
+  };
+  std::vector<TCase> cases = {
+      {"/tmp/tmp852.htm", "file:///tmp/tmp852.htm"},
+      {"/home/u v/a#b?c%d.htm", "file:///home/u%20v/a%23b%3Fc%25d.htm"},
+      {"/tmp/\xE9\xA2\x84\xE8\xA7\x88.htm", "file:///tmp/%E9%A2%84%E8%A7%88.htm"},
+      {"/tmp/a-b_c.d~e", "file:///tmp/a-b_c.d~e"},
+  };
+  if (PathDelimiter() == '\\')
+    cases.push_back({"C:\\TEMP\\tmp852.htm", "file:///C:/TEMP/tmp852.htm"});
+  else
+    cases.push_back({"/tmp/back\\slash", "file:///tmp/back%5Cslash"});
+  for (const TCase& c : cases) EXPECT_EQ(PreviewUrl(c.Path), c.Url) << c.Path;
+}
+
+// A browser that records where it was sent instead of loading anything.
+class TRecordingBrowser : public TPreviewBrowser {
+ public:
+  TRecordingBrowser() : TPreviewBrowser(nullptr) {}
+  void Navigate(const std::string& url) override { Urls.push_back(url); }
+  std::vector<std::string> Urls;
+};
+
+class PreviewTab : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quorvel-preview-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern;
+    Path = (Dir / "tmp852.htm").string();
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  // Runs the tab change and counts how often the text was asked for.
+  void Change(int tab, const std::string& bytes) {
+    PreviewTabChanged(
+        tab,
+        [&] {
+          ++TextReads;
+          return bytes;
+        },
+        Path, Browser);
+  }
+
+  fs::path Dir;
+  std::string Path;
+  TRecordingBrowser Browser;
+  int TextReads = 0;
+};
+
+TEST_F(PreviewTab, EnteringWritesTheBytesAndNavigatesToTheFileLeavingGoesBlank) {
+  // GB18030 text, CR LF and lone line ends, a byte that is no character: all kept as given.
+  const std::string first = "<html><body>\xD6\xD0\xCE\xC4\r\n\x80\xFF\n</body></html>\r";
+  const std::string second = "<p>\xB5\xDA\xB6\xFE</p>\r\n";
+  Change(1, first);
+  EXPECT_EQ(LoadFileBytes(Path), first);
+  Change(0, "unused");
+  Change(1, second);  // entering again rewrites and navigates again
+  EXPECT_EQ(LoadFileBytes(Path), second);
+  const std::string url = PreviewUrl(Path);
+  EXPECT_EQ(Browser.Urls, (std::vector<std::string>{url, "about:blank", url}));
+  EXPECT_EQ(TextReads, 2);
+}
+
+TEST_F(PreviewTab, OtherTabsDoNothing) {
+  for (int tab : {-1, 2, 5}) Change(tab, "x");
+  EXPECT_TRUE(Browser.Urls.empty());
+  EXPECT_EQ(TextReads, 0);
+  EXPECT_FALSE(fs::exists(Path));
+}
+
+TEST_F(PreviewTab, WriteFailureRaisesAndDoesNotNavigate) {
+  Path = (Dir / "no-such-folder" / "tmp852.htm").string();
+  EXPECT_THROW(Change(1, "text"), TQuorvelError);
+  EXPECT_TRUE(Browser.Urls.empty());
+}
+
+TEST_F(PreviewTab, PlantedLinkIsNotWrittenThrough) {
+  const fs::path victim = Dir / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "precious";
+  fs::create_symlink(victim, Path);
+  EXPECT_THROW(Change(1, "overwritten"), TQuorvelError);
+  EXPECT_TRUE(fs::is_symlink(Path));
+  EXPECT_EQ(LoadFileBytes(victim.string()), "precious");
+  EXPECT_TRUE(Browser.Urls.empty());
+  // A dangling link is refused too: nothing gets created where it points.
+  fs::remove(Path);
+  fs::create_symlink(Dir / "planted.htm", Path);
+  EXPECT_THROW(Change(1, "text"), TQuorvelError);
+  EXPECT_FALSE(fs::exists(Dir / "planted.htm"));
+}
+
+TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "editor");
+  auto* editor = new THtmlEditor(frame, frame->GetFont());
+  // Mixed line ends come back as CR LF; the Chinese text stays in the document code page.
+  editor->LoadFileText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend");
+  PreviewTabChanged(
+      1, [&] { return editor->GetFileText(); }, Path, Browser);
+  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText());
+  EXPECT_EQ(LoadFileBytes(Path), "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
+  frame->Destroy();
+}
+
+TEST(PreviewBrowser, WebViewIsMadeAtTheFirstNavigationAndFillsThePage) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "preview", wxDefaultPosition, wxSize(400, 300));
+  auto* page = new wxPanel(frame);
+  TPreviewBrowser browser(page);
+  EXPECT_EQ(browser.WebView(), nullptr);
+  EXPECT_TRUE(page->GetChildren().empty());
+
+  browser.Navigate("about:blank");
+  wxWebView* view = browser.WebView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetParent(), page);
+  frame->SendSizeEvent();
+  page->Layout();
+  EXPECT_EQ(view->GetSize(), page->GetClientSize());
+
+  browser.Navigate("about:blank");
+  EXPECT_EQ(browser.WebView(), view);  // one view for the life of the page
+  EXPECT_EQ(page->GetChildren().size(), 1u);
+  frame->Destroy();
+}
+
+}  // namespace
