@@ -1,6 +1,8 @@
 // The main window: its description, start-up and shut-down, hints, and the commands.
 #include "app/frmMain.h"
 
+#include <algorithm>
+
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -17,7 +19,9 @@
 #include "common/AskYesNo.h"
 #include "common/uCommon.h"
 #include "platform/SystemPaths.h"
+#include "platform/CodePage.h"
 #include "platform/TextFile.h"
+#include "plugins/HtmlMerge.h"
 
 namespace {
 
@@ -36,6 +40,13 @@ const TStringList TemplateLines = {
 const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
 
 }  // namespace
+
+class TMenuItem : public wxMenuItem {
+public:
+  TMenuItem(wxMenu* parent, const wxString& caption, const wxString& hint, int tag)
+      : wxMenuItem(parent, wxWindow::NewControlId(), caption, hint), Tag(tag) {}
+  int Tag;
+};
 
 TFormMain::TFormMain(TInteraction& interaction)
     : wxFrame(nullptr, wxID_ANY, "Quorvel", wxPoint(177, 116), wxSize(544, 380)),
@@ -87,7 +98,7 @@ void TFormMain::BuildMenus() {
   S1 = AddItem(N1, "保存(&S)", &TFormMain::S1Click);
   X1 = AddItem(N1, "退出(&X)", &TFormMain::X1Click);
   E1 = new wxMenu;
-  MMUndo = AddItem(E1, "撤销(&C)", nullptr);
+  MMUndo = AddItem(E1, "撤销(&C)", &TFormMain::MMUndoClick);
   MIPlugIns = new wxMenu;
   H1 = new wxMenu;
   A1 = AddItem(H1, "关于(&A)", nullptr);
@@ -113,12 +124,20 @@ void TFormMain::BuildEditorMenu() {
 void TFormMain::FormCreate(wxObject*) {
   FPreviewFile = MakePreviewFileName();
   FPlugInDir = GetAppDir() + "PlugIns" + PathDelimiter();
-  // Steps 3 to 6: the plug-in list, the scan, the plug-in menu and the undo stack.
+  FPlugInList.clear();
+  // A misbehaving library must not keep the window from opening: its error is reported and
+  // start-up goes on.
+  Run([this] { LoadPlugIns(FPlugInDir); });
+  BuildPlugInMenu();
+  FUndoStack = std::make_unique<TUndoStack>();
   FHintRouted = true;
   NewDocument();
 }
 
-void TFormMain::FormDestroy(wxObject*) {}
+void TFormMain::FormDestroy(wxObject*) {
+  FPlugInList.clear();
+  FUndoStack.reset();
+}
 
 void TFormMain::X1Click(wxObject*) { Close(); }
 
@@ -159,7 +178,54 @@ std::string TFormMain::MakePreviewFileName() {
 void TFormMain::NewDocument() {
   RichEditHTML->SetWholeText(SCDoc.GetText());
   MMUndo->Enable(false);
+  FUndoStack->Clear();
   FFileName.clear();
+}
+
+void TFormMain::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(Dir); }
+
+void TFormMain::BuildPlugInMenu() {
+  for (std::size_t i = 0; i < FPlugInList.size(); ++i) {
+    auto* item = new TMenuItem(MIPlugIns, wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Name)),
+                               wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)), static_cast<int>(i));
+    MIPlugIns->Append(item);
+    FPlugInItems.push_back(item);
+    Bind(wxEVT_MENU, [this, item](wxCommandEvent&) { Run([&] { PlugInMenuClick(item); }); }, item->GetId());
+  }
+}
+
+void TFormMain::PlugInMenuClick(wxObject* Sender) {
+  const TPlugInInfo& plugIn = FPlugInList.at(static_cast<std::size_t>(static_cast<TMenuItem*>(Sender)->Tag));
+  TPlugInResult result;
+  try {
+    result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), RichEditHTML->GetSelText());
+  } catch (const TPlugInLoadError& error) {
+    FInteraction.ShowMessage(error.what());
+    return;
+  }
+  if (!result.Applied) return;
+  FUndoStack->Push(RichEditHTML->GetWholeText());
+  RichEditHTML->SetSelText(result.Fragment);
+  std::string text =
+      MergePieces(RichEditHTML->GetWholeText(), result.BodyTail, result.BodyAttributes, result.HeadTail);
+  MMUndo->Enable(true);
+  ReplaceAfterPlugInStep(text);
+}
+
+void TFormMain::MMUndoClick(wxObject*) {
+  ReplaceAfterPlugInStep(FUndoStack->Pop());
+  if (FUndoStack->IsEmpty()) MMUndo->Enable(false);
+}
+
+void TFormMain::ReplaceAfterPlugInStep(const std::string& text) {
+  const int caret = RichEditHTML->GetCurrentPos();
+  const int firstLine = RichEditHTML->GetFirstVisibleLine();
+  RichEditHTML->SetWholeText(text);
+  RichEditHTML->GotoPos(std::min(caret, RichEditHTML->GetLength()));
+  RichEditHTML->SetFirstVisibleLine(firstLine);
+  // The program's own replacement must not pass for an unchanged document: closing would
+  // otherwise drop a plug-in's work or an Undo without asking.
+  RichEditHTML->MarkModified();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <wx/frame.h>
 
 #include "components/BigStringContainer.h"
+#include "plugins/PlugInHost.h"
+#include "undo/uUndoStack.h"
 
 class wxFileDialog;
 class wxMenu;
@@ -18,6 +20,9 @@ class wxPanel;
 class wxStatusBar;
 class THtmlEditor;
 class TInteraction;
+
+// A menu item that carries a number, as the plug-in items carry their plug-in's index.
+class TMenuItem;
 
 // What a closing handler decides about the window.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -43,6 +48,8 @@ public:
   void MIPMHTMLPasteClick(wxObject* Sender);
   void MIPMHTMLCutClick(wxObject* Sender);
   void MIPMHTMLDelClick(wxObject* Sender);
+  void PlugInMenuClick(wxObject* Sender);
+  void MMUndoClick(wxObject* Sender);
 
   // The application's hint: the long part of the hint of what is highlighted. Changing it
   // raises the hint event once it is routed (FormCreate does that).
@@ -88,6 +95,9 @@ public:
   const std::string& PlugInDir() const { return FPlugInDir; }
   const std::string& PreviewFile() const { return FPreviewFile; }
   const std::string& FileName() const { return FFileName; }
+  const std::vector<TPlugInInfo>& PlugInList() const { return FPlugInList; }
+  const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
+  const TUndoStack& UndoStack() const { return *FUndoStack; }
 
 private:
   void BuildDescription();
@@ -97,6 +107,10 @@ private:
   void OnCloseWindow(class wxCloseEvent& event);
 
   std::string MakePreviewFileName();
+  void LoadPlugIns(const std::string& Dir);
+  void BuildPlugInMenu();
+  // Replaces the whole text after a plug-in step or Undo, keeping the view where it was.
+  void ReplaceAfterPlugInStep(const std::string& text);
   void NewDocument();
   // Saves the document; false when the user cancelled the save dialog.
   bool SaveDocument();
@@ -106,8 +120,11 @@ private:
   void WriteDocument(const std::string& path);
 
   TInteraction& FInteraction;
+  std::vector<TPlugInInfo> FPlugInList;
+  std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
   std::string FPreviewFile;
+  std::unique_ptr<TUndoStack> FUndoStack;
   std::string FFileName;
   std::string FAppHint;
   std::string FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
