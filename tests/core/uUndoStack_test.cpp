@@ -17,7 +17,7 @@ std::string ErrorOf(F f) {
   return "(nothing thrown)";
 }
 
-std::string T(int i) { return "T" + std::to_string(i); }
+std::string T(int i) { return std::string("T").append(std::to_string(i)); }
 
 TEST(UndoStack, DefaultDepthTenDropsTheOldest) {
   TUndoStack stack;
