@@ -50,6 +50,19 @@ TFormAbout::TFormAbout(wxWindow* parent, TInteraction& interaction)
   SetEscapeId(wxID_NONE);
   SetClientSize(313, 214);
   CentreOnScreen();
+  Bind(wxEVT_SHOW, &TFormAbout::OnShow, this);
+}
+
+// GTK measures a label in its own font only once the label is on screen; before that the
+// auto-size uses another font's metrics. Fitting again when the dialog shows keeps the labels
+// the size of their captions.
+void TFormAbout::OnShow(wxShowEvent& event) {
+  if (event.IsShown())
+    for (wxWindow* label : {static_cast<wxWindow*>(Label1), static_cast<wxWindow*>(Label2)}) {
+      label->InvalidateBestSize();
+      label->SetSize(label->GetBestSize());
+    }
+  event.Skip();
 }
 
 void ShowAboutBox(wxWindow* owner, TInteraction& interaction) {

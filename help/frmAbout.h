@@ -24,6 +24,9 @@ class TFormAbout : public wxDialog {
   TUrlLabel* UrlLabel1 = nullptr;
   wxStaticText* Label2 = nullptr;
   wxButton* OKBtn = nullptr;
+
+ private:
+  void OnShow(class wxShowEvent& event);
 };
 
 // Help > About: builds a new About box, shows it modally through interaction and destroys it.

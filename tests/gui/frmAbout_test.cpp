@@ -152,6 +152,12 @@ TEST(FormAbout, EachShowingBuildsAFreshDialogAndDestroysIt) {
                   auto& about = dynamic_cast<TFormAbout&>(dialog);
                   seen.push_back({about.UrlLabel1->GetUrl(), Text(about.Label1->GetLabel()),
                                   about.OKBtn->GetPosition()});
+                  // On screen, the labels are the size of their captions in their own fonts.
+                  for (wxWindow* label :
+                       std::initializer_list<wxWindow*>{about.Label1, about.UrlLabel1, about.Label2}) {
+                    label->InvalidateBestSize();
+                    EXPECT_EQ(label->GetSize(), label->GetBestSize()) << Text(label->GetLabel());
+                  }
                   about.UrlLabel1->Click();  // the link works inside the open dialog and leaves it open
                   EXPECT_TRUE(dialog.IsModal());
                   about.UrlLabel1->SetUrl("spoilt");
