@@ -15,7 +15,8 @@ std::string MakePage(std::size_t size) {
   const std::string block =
       "<body>\r\n<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
       "incididunt ut labore et dolore magna aliqua.</p>\r\n</head>\r\n"
-      "<p>Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip.</p>\r\n</body>\r\n";
+      "<p>Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut "
+      "aliquip.</p>\r\n</body>\r\n";
   page.reserve(size + block.size());
   while (page.size() < size) page += block;
   return page + "</html>\r\n";

@@ -10,7 +10,7 @@ using TProcAddress = void (*)();
 // One load of a dynamic library. Move-only: the load is released exactly once, by the
 // destructor, by Release, or never after KeepLoaded.
 class TDynamicLibrary {
-public:
+ public:
   TDynamicLibrary() = default;
   ~TDynamicLibrary();
   TDynamicLibrary(TDynamicLibrary&& other) noexcept;
@@ -39,7 +39,7 @@ public:
   // working through this object.
   void KeepLoaded() { FKept = true; }
 
-private:
+ private:
   explicit TDynamicLibrary(void* handle) : FHandle(handle) {}
   static void ReleaseHandle(void* handle);
 

@@ -45,7 +45,8 @@ std::vector<std::string> ListLibraryFiles(const std::string& folder) {
   do {
     // The wildcard also matches through short names ("x.dllx"): check the suffix again.
     const std::string name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && EndsWithIgnoringCase(name, LibrarySuffix()))
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        EndsWithIgnoringCase(name, LibrarySuffix()))
       names.push_back(name);
   } while (FindNextFileA(find, &data));
   FindClose(find);

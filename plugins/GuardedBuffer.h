@@ -8,7 +8,7 @@
 #include <string>
 
 class TGuardedBuffer {
-public:
+ public:
   // Bytes behind the usable capacity, filled with a known pattern. A write past the end that
   // stays within them lands in our own allocation instead of someone else's memory.
   static constexpr std::size_t GuardSize = 4096;
@@ -25,7 +25,7 @@ public:
   // reads past the capacity.
   std::optional<std::string> Text() const;
 
-private:
+ private:
   std::size_t FCapacity;
   std::unique_ptr<char[]> FBytes;
 };

@@ -9,14 +9,15 @@ namespace {
 std::vector<std::size_t> FindAll(std::string_view text, std::string_view marker) {
   std::vector<std::size_t> found;
   if (marker.empty()) return found;
-  for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + marker.size()))
+  for (std::size_t at = text.find(marker); at != std::string_view::npos;
+       at = text.find(marker, at + marker.size()))
     found.push_back(at);
   return found;
 }
 
 // text with replacement put in place of marker at each of the positions: one copy, one allocation.
-std::string ReplaceAt(std::string_view text, const std::vector<std::size_t>& positions, std::size_t markerSize,
-                      std::string_view replacement) {
+std::string ReplaceAt(std::string_view text, const std::vector<std::size_t>& positions,
+                      std::size_t markerSize, std::string_view replacement) {
   std::string result;
   result.reserve(text.size() + positions.size() * replacement.size() - positions.size() * markerSize);
   std::size_t copied = 0;
@@ -40,7 +41,9 @@ std::string InsertBeforeMarkers(std::string_view text, std::string_view marker, 
 
 }  // namespace
 
-bool Contains(std::string_view text, std::string_view marker) { return text.find(marker) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view marker) {
+  return text.find(marker) != std::string_view::npos;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view marker, std::string_view replacement) {
   return ReplaceAt(text, FindAll(text, marker), marker.size(), replacement);

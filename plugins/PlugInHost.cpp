@@ -93,9 +93,9 @@ TPlugInResult InvokePlugIn(const std::string& dir, const TPlugInInfo& plugIn, st
   std::array<TGuardedBuffer, 4> pieces{TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE),
                                        TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE)};
   // The result type is one byte wide, so only the lowest byte of what the plug-in returned counts.
-  const QUORVEL_BOOL result = getHtml(static_cast<QUORVEL_WINDOW>(ownerWindow),
-                                      selection.empty() ? nullptr : selection.c_str(), pieces[0].Data(),
-                                      pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
+  const QUORVEL_BOOL result =
+      getHtml(static_cast<QUORVEL_WINDOW>(ownerWindow), selection.empty() ? nullptr : selection.c_str(),
+              pieces[0].Data(), pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
   // An overrun is reported even with a false result: the plug-in wrote where it had no right to.
   for (const TGuardedBuffer& piece : pieces)
     if (!piece.GuardIntact()) throw TPlugInFaultError(PlugInOverrunText, plugIn.Name);

@@ -35,7 +35,7 @@ inline constexpr const char* PlugInNoEndText = "插件“%s”返回的文本没
 // The library cannot be loaded, or lacks GetPlugInHTML. The window shows the message in a plain
 // message box; nothing has changed.
 class TPlugInLoadError : public TQuorvelError {
-public:
+ public:
   TPlugInLoadError() : TQuorvelError(PlugInLoadErrorText) {}
 };
 
@@ -43,7 +43,7 @@ public:
 // result is discarded; the message names the plug-in (converted to UTF-8 here) and goes to the
 // error report.
 class TPlugInFaultError : public TQuorvelError {
-public:
+ public:
   TPlugInFaultError(const char* messageTemplate, const std::string& plugInName);
 };
 

@@ -71,8 +71,8 @@ typedef uintptr_t QUORVEL_WINDOW;
 typedef void(QUORVEL_CALL* TGetPlugInName)(char* Name);
 typedef void(QUORVEL_CALL* TGetPlugInDescription)(char* Description);
 typedef QUORVEL_BOOL(QUORVEL_CALL* TGetPlugInHTML)(QUORVEL_WINDOW OwnerWindow, const char* Selection,
-                                                  char* Fragment, char* BodyTail, char* BodyAttributes,
-                                                  char* HeadTail);
+                                                   char* Fragment, char* BodyTail, char* BodyAttributes,
+                                                   char* HeadTail);
 
 #ifndef QUORVEL_NO_PROTOTYPES
 

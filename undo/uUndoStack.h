@@ -17,7 +17,7 @@ inline constexpr const char* StackEmptyOnPopText = "Stack already Empty!";
 // Every operation but Count can be overridden, and the class reaches its own operations through
 // them: Push asks IsFull and calls DropOldest, Pop asks IsEmpty. Errors are TQuorvelError.
 class TUndoStack {
-public:
+ public:
   // depth: the greatest number of snapshots held. A negative depth throws; depth 0 gives a
   // stack on which every Push throws.
   explicit TUndoStack(std::int32_t depth);
@@ -40,10 +40,10 @@ public:
 
   std::int32_t Count() const { return static_cast<std::int32_t>(FList.size()); }
 
-protected:
+ protected:
   std::int32_t MaxDepth() const { return FMaxDepth; }
 
-private:
+ private:
   std::vector<std::unique_ptr<TStringObject>> FList;  // index 0 the oldest
   std::int32_t FMaxDepth;
 };

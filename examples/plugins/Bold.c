@@ -9,9 +9,7 @@
 #include "plugins/QuorvelPlugIn.h"
 
 /* Called once at start-up: the caption of the menu item. */
-QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-  strcpy(Name, "\xbc\xd3\xb4\xd6"); /* 加粗 */
-}
+QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) { strcpy(Name, "\xbc\xd3\xb4\xd6"); /* 加粗 */ }
 
 /* Called once at start-up: the hint shown in the status bar. */
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {

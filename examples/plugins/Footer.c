@@ -6,9 +6,7 @@
 
 #include "plugins/QuorvelPlugIn.h"
 
-QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-  strcpy(Name, "\xd2\xb3\xbd\xc5"); /* 页脚 */
-}
+QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) { strcpy(Name, "\xd2\xb3\xbd\xc5"); /* 页脚 */ }
 
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {
   /* 在页面末尾加入页脚 */

@@ -14,7 +14,8 @@ QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {
   /* 链接|把选中的网址变成超链接 */
   strcpy(Description,
-         "\xc1\xb4\xbd\xd3|\xb0\xd1\xd1\xa1\xd6\xd0\xb5\xc4\xcd\xf8\xd6\xb7\xb1\xe4\xb3\xc9\xb3\xac\xc1\xb4\xbd\xd3");
+         "\xc1\xb4\xbd\xd3|"
+         "\xb0\xd1\xd1\xa1\xd6\xd0\xb5\xc4\xcd\xf8\xd6\xb7\xb1\xe4\xb3\xc9\xb3\xac\xc1\xb4\xbd\xd3");
 }
 
 QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection,

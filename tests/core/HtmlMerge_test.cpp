@@ -13,8 +13,12 @@ TEST(Contains, MatchesBytesExactly) {
     std::string_view Text, Marker;
     bool Found;
   } cases[] = {
-      {"<body>", "<body", true},         {"x</body>", "</body>", true}, {"</BODY>", "</body>", false},
-      {"</bod", "</body>", false},       {"", "<body", false},          {"<bo\0dy", "<body", false},
+      {"<body>", "<body", true},
+      {"x</body>", "</body>", true},
+      {"</BODY>", "</body>", false},
+      {"</bod", "</body>", false},
+      {"", "<body", false},
+      {"<bo\0dy", "<body", false},
       {"a</head>b</head>", "</head>", true},
   };
   for (const auto& c : cases) EXPECT_EQ(Contains(c.Text, c.Marker), c.Found) << c.Text << " / " << c.Marker;
@@ -28,7 +32,7 @@ TEST(ReplaceAll, LeftToRightWithoutOverlapOrRescan) {
       {"XaX", "X", "", "a"},
       {"aaaa", "aa", "b", "bb"},
       {"aaa", "aa", "b", "ba"},
-      {"ab", "a", "aa", "aab"},              // inserted text is never searched again
+      {"ab", "a", "aa", "aab"},  // inserted text is never searched again
       {"<body><body>", "<body", "<body x", "<body x><body x>"},
       {"none here", "<body", "?", "none here"},
       {"", "X", "Y", ""},
@@ -83,22 +87,25 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeTest, testing::ValuesIn(MergeCases),
 
 // The new-document template, a plug-in's pieces with nothing selected, and Undo.
 TEST(MergeTest, WorkedExampleOnTheTemplateAndUndo) {
-  const std::string page = JoinLines({"<html>", "<head>", "<title>Untitled</title>",
-                                      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
-                                      "</head>", "<body> ", "</body>", "</html>"});
+  const std::string page =
+      JoinLines({"<html>", "<head>", "<title>Untitled</title>",
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "</head>",
+                 "<body> ", "</body>", "</html>"});
   TUndoStack undo;
   undo.Push(page);
-  const std::string merged = MergePieces(page, "<p>footer</p>\r\n", "bgcolor=\"#FFFFE0\"", "<style>p{}</style>\n");
+  const std::string merged =
+      MergePieces(page, "<p>footer</p>\r\n", "bgcolor=\"#FFFFE0\"", "<style>p{}</style>\n");
   // The editor splits the merged text into lines and gives it back with CR LF after each.
   EXPECT_EQ(SplitLines(merged),
             TStringList({"<html>", "<head>", "<title>Untitled</title>",
                          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
-                         "<style>p{}</style>", "</head>", "<body bgcolor=\"#FFFFE0\"> ", "<p>footer</p>", "</body>",
-                         "</html>"}));
+                         "<style>p{}</style>", "</head>", "<body bgcolor=\"#FFFFE0\"> ", "<p>footer</p>",
+                         "</body>", "</html>"}));
   EXPECT_EQ(CanonicalWholeText(merged),
             "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
-            "<style>p{}</style>\r\n</head>\r\n<body bgcolor=\"#FFFFE0\"> \r\n<p>footer</p>\r\n</body>\r\n</html>\r\n");
+            "<style>p{}</style>\r\n</head>\r\n<body bgcolor=\"#FFFFE0\"> "
+            "\r\n<p>footer</p>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(undo.Pop(), page);
 }
 

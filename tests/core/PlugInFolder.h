@@ -10,7 +10,7 @@
 #include "platform/SystemPaths.h"
 
 class TPlugInFolder {
-public:
+ public:
   TPlugInFolder() {
     std::random_device random;
     FPath = std::filesystem::temp_directory_path() / ("quorvel_plugins_" + std::to_string(random()));
@@ -30,7 +30,8 @@ public:
   // the library suffix). Returns the file name.
   std::string Add(const std::string& plugIn, std::string fileName = {}) {
     if (fileName.empty()) fileName = plugIn + LibrarySuffix();
-    std::filesystem::copy_file(std::string(QUORVEL_TEST_PLUGIN_DIR) + plugIn + LibrarySuffix(), FPath / fileName);
+    std::filesystem::copy_file(std::string(QUORVEL_TEST_PLUGIN_DIR) + plugIn + LibrarySuffix(),
+                               FPath / fileName);
     return fileName;
   }
 
@@ -42,6 +43,6 @@ public:
 
   void Remove(const std::string& fileName) { std::filesystem::remove(FPath / fileName); }
 
-private:
+ private:
   std::filesystem::path FPath;
 };

@@ -124,7 +124,7 @@ TEST(ScanPlugIns, CallsGetPlugInNameOnceEvenWithoutDescriptionAndReleasesOnlyIts
 // ---- Invocation --------------------------------------------------------------------------
 
 class InvokeTest : public testing::Test {
-protected:
+ protected:
   TPlugInInfo Add(const std::string& plugIn) { return TPlugInInfo{plugIn, "", FFolder.Add(plugIn)}; }
   TPlugInResult Invoke(const TPlugInInfo& plugIn, std::string_view selection, std::uintptr_t window = 0) {
     return InvokePlugIn(FFolder.Dir(), plugIn, window, selection);
@@ -213,11 +213,13 @@ TEST(PlugInFaultError, NameInDocumentCodePageIsShownInUtf8) {
 
 // One plug-in application from the selection to the merged page, as the main window does it.
 TEST_F(InvokeTest, PiecesFromAPlugInMergeIntoThePage) {
-  const TPlugInResult r = Invoke(Add("Pieces"), "\x7f<b>x</b>\x7f<hr>\r\n\x7fid=\"p\"\x7f<style></style>\r\n\x7f");
+  const TPlugInResult r =
+      Invoke(Add("Pieces"), "\x7f<b>x</b>\x7f<hr>\r\n\x7fid=\"p\"\x7f<style></style>\r\n\x7f");
   ASSERT_TRUE(r.Applied);
   const std::string page = "<html><head>\r\n</head>\r\n<body>" + r.Fragment + "\r\n</body></html>\r\n";
-  EXPECT_EQ(MergePieces(page, r.BodyTail, r.BodyAttributes, r.HeadTail),
-            "<html><head>\r\n<style></style>\r\n</head>\r\n<body id=\"p\"><b>x</b>\r\n<hr>\r\n</body></html>\r\n");
+  EXPECT_EQ(
+      MergePieces(page, r.BodyTail, r.BodyAttributes, r.HeadTail),
+      "<html><head>\r\n<style></style>\r\n</head>\r\n<body id=\"p\"><b>x</b>\r\n<hr>\r\n</body></html>\r\n");
 }
 
 }  // namespace

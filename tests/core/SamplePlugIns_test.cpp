@@ -50,9 +50,11 @@ TEST(SamplePlugIns, EachChangesItsPartOfThePage) {
       EXPECT_EQ(MergePieces(page, r.BodyTail, r.BodyAttributes, r.HeadTail), c.Merged) << c.File;
     }
   }
-  const TPlugInResult style = InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("StyleSheet") + LibrarySuffix()}, 0, "");
+  const TPlugInResult style =
+      InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("StyleSheet") + LibrarySuffix()}, 0, "");
   EXPECT_TRUE(style.HeadTail.starts_with("<style type=\"text/css\">\r\n"));
-  const TPlugInResult table = InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("Table") + LibrarySuffix()}, 0, "");
+  const TPlugInResult table =
+      InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("Table") + LibrarySuffix()}, 0, "");
   EXPECT_NE(table.Fragment.find("<tr><td>" + Utf8ToDocument("单元格") + "</td>"), std::string::npos);
 }
 

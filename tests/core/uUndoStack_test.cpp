@@ -79,7 +79,7 @@ TEST(UndoStack, NegativeDepthFailsConstruction) {
 
 // Push, Pop and the argument-less construction reach the operations a derived class replaces.
 class TRecordingStack : public TUndoStack {
-public:
+ public:
   using TUndoStack::TUndoStack;
   bool NeverFull = false;
   bool AlwaysEmpty = false;

@@ -8,15 +8,16 @@
 
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name);
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description);
-QUORVEL_EXPORT int QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection, char* Fragment,
-                                              char* BodyTail, char* BodyAttributes, char* HeadTail);
+QUORVEL_EXPORT int QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection,
+                                              char* Fragment, char* BodyTail, char* BodyAttributes,
+                                              char* HeadTail);
 
 void QUORVEL_CALL GetPlugInName(char* Name) { strcpy(Name, "Result256"); }
 
 void QUORVEL_CALL GetPlugInDescription(char* Description) { strcpy(Description, "Returns 256"); }
 
-int QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection, char* Fragment, char* BodyTail,
-                               char* BodyAttributes, char* HeadTail) {
+int QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection, char* Fragment,
+                               char* BodyTail, char* BodyAttributes, char* HeadTail) {
   (void)OwnerWindow;
   (void)Selection;
   strcpy(Fragment, "F");
