@@ -1,8 +1,6 @@
 // The main window: its description, start-up and shut-down, hints, and the commands.
 #include "app/frmMain.h"
 
-#include <algorithm>
-
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -12,14 +10,20 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 #include "app/ErrorReport.h"
 #include "app/HtmlEditor.h"
 #include "app/Interaction.h"
+#include "app/Preview.h"
 #include "app/WindowFont.h"
 #include "common/AskYesNo.h"
 #include "common/uCommon.h"
-#include "platform/SystemPaths.h"
+#include "help/Icons.h"
+#include "help/Updater.h"
+#include "help/frmAbout.h"
 #include "platform/CodePage.h"
+#include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 #include "plugins/HtmlMerge.h"
 
@@ -42,7 +46,7 @@ const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
 }  // namespace
 
 class TMenuItem : public wxMenuItem {
-public:
+ public:
   TMenuItem(wxMenu* parent, const wxString& caption, const wxString& hint, int tag)
       : wxMenuItem(parent, wxWindow::NewControlId(), caption, hint), Tag(tag) {}
   int Tag;
@@ -63,6 +67,7 @@ void TFormMain::BuildDescription() {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   const wxFont font = MakeWindowFont("MS Sans Serif", 11);
   SetFont(font);
+  SetIcons(AppIconBundle());
 
   PageCtrl = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
   TSHTML = new wxPanel(PageCtrl);
@@ -73,6 +78,11 @@ void TFormMain::BuildDescription() {
   TSHTML->SetSizer(htmlSizer);
   PageCtrl->AddPage(TSHTML, "HTML", true);
   PageCtrl->AddPage(TSPreview, wxString::FromUTF8("预览"), false);
+  FPreview = std::make_unique<TPreviewBrowser>(TSPreview);
+  PageCtrl->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+    event.Skip();
+    Run([this] { PageCtrlChange(PageCtrl); });
+  });
 
   StatusBar = CreateStatusBar(1);
   BuildMenus();
@@ -86,7 +96,9 @@ void TFormMain::BuildDescription() {
 wxMenuItem* TFormMain::AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*)) {
   wxMenuItem* item = menu->Append(wxWindow::NewControlId(), wxString::FromUTF8(caption));
   if (handler != nullptr)
-    Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { Run([&] { (this->*handler)(this); }); }, item->GetId());
+    Bind(
+        wxEVT_MENU, [this, handler](wxCommandEvent&) { Run([&] { (this->*handler)(this); }); },
+        item->GetId());
   return item;
 }
 
@@ -101,8 +113,8 @@ void TFormMain::BuildMenus() {
   MMUndo = AddItem(E1, "撤销(&C)", &TFormMain::MMUndoClick);
   MIPlugIns = new wxMenu;
   H1 = new wxMenu;
-  A1 = AddItem(H1, "关于(&A)", nullptr);
-  N4 = AddItem(H1, "在线升级(&U)", nullptr);
+  A1 = AddItem(H1, "关于(&A)", &TFormMain::A1Click);
+  N4 = AddItem(H1, "在线升级(&U)", &TFormMain::N4Click);
   MainMenu1->Append(N1, wxString::FromUTF8("文件(&F)"));
   MainMenu1->Append(E1, wxString::FromUTF8("编辑(&E)"));
   MainMenu1->Append(MIPlugIns, wxString::FromUTF8("插件"));
@@ -172,7 +184,9 @@ void TFormMain::DoGiveHelp(const wxString& text, bool show) {
 void TFormMain::ReportError(const std::string& message) { ::ReportError(FInteraction, message); }
 
 std::string TFormMain::MakePreviewFileName() {
-  return GetTempDir() + "tmp" + std::to_string(GetProcessNumber()) + ".htm";
+  // The process id stands in for a window handle: distinct among running instances and fixed
+  // for the life of one.
+  return ::MakePreviewFileName(GetTempDir(), GetProcessNumber());
 }
 
 void TFormMain::NewDocument() {
@@ -186,11 +200,13 @@ void TFormMain::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(
 
 void TFormMain::BuildPlugInMenu() {
   for (std::size_t i = 0; i < FPlugInList.size(); ++i) {
-    auto* item = new TMenuItem(MIPlugIns, wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Name)),
-                               wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)), static_cast<int>(i));
+    auto* item =
+        new TMenuItem(MIPlugIns, wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Name)),
+                      wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)), static_cast<int>(i));
     MIPlugIns->Append(item);
     FPlugInItems.push_back(item);
-    Bind(wxEVT_MENU, [this, item](wxCommandEvent&) { Run([&] { PlugInMenuClick(item); }); }, item->GetId());
+    Bind(
+        wxEVT_MENU, [this, item](wxCommandEvent&) { Run([&] { PlugInMenuClick(item); }); }, item->GetId());
   }
 }
 
@@ -312,3 +328,14 @@ void TFormMain::MIPMHTMLCopyClick(wxObject*) { RichEditHTML->Copy(); }
 void TFormMain::MIPMHTMLPasteClick(wxObject*) { RichEditHTML->Paste(); }
 void TFormMain::MIPMHTMLCutClick(wxObject*) { RichEditHTML->Cut(); }
 void TFormMain::MIPMHTMLDelClick(wxObject*) { RichEditHTML->Clear(); }
+
+void TFormMain::PageCtrlChange(wxObject*) {
+  PreviewTabChanged(
+      PageCtrl->GetSelection(), [this] { return RichEditHTML->GetFileText(); }, FPreviewFile, *FPreview);
+}
+
+void TFormMain::SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser) { FPreview = std::move(browser); }
+
+void TFormMain::A1Click(wxObject*) { ShowAboutBox(nullptr, FInteraction); }
+
+void TFormMain::N4Click(wxObject*) { StartUpdater(this, FInteraction); }

@@ -1,11 +1,11 @@
 // The main window: the HTML source editor, the preview, the menus and every command.
 #pragma once
 
+#include <wx/frame.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/frame.h>
 
 #include "components/BigStringContainer.h"
 #include "plugins/PlugInHost.h"
@@ -20,6 +20,7 @@ class wxPanel;
 class wxStatusBar;
 class THtmlEditor;
 class TInteraction;
+class TPreviewBrowser;
 
 // A menu item that carries a number, as the plug-in items carry their plug-in's index.
 class TMenuItem;
@@ -28,7 +29,7 @@ class TMenuItem;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 class TFormMain : public wxFrame {
-public:
+ public:
   // Builds the window from its description, then runs FormCreate. The interaction seam must
   // outlive the window.
   explicit TFormMain(TInteraction& interaction);
@@ -50,6 +51,9 @@ public:
   void MIPMHTMLDelClick(wxObject* Sender);
   void PlugInMenuClick(wxObject* Sender);
   void MMUndoClick(wxObject* Sender);
+  void PageCtrlChange(wxObject* Sender);
+  void A1Click(wxObject* Sender);
+  void N4Click(wxObject* Sender);
 
   // The application's hint: the long part of the hint of what is highlighted. Changing it
   // raises the hint event once it is routed (FormCreate does that).
@@ -98,8 +102,11 @@ public:
   const std::vector<TPlugInInfo>& PlugInList() const { return FPlugInList; }
   const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
   const TUndoStack& UndoStack() const { return *FUndoStack; }
+  TPreviewBrowser& PreviewBrowser() const { return *FPreview; }
+  // Puts another browser in the preview's place, so tests can see where the preview goes.
+  void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
 
-private:
+ private:
   void BuildDescription();
   void BuildMenus();
   void BuildEditorMenu();
@@ -124,6 +131,7 @@ private:
   std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
   std::string FPreviewFile;
+  std::unique_ptr<TPreviewBrowser> FPreview;
   std::unique_ptr<TUndoStack> FUndoStack;
   std::string FFileName;
   std::string FAppHint;

@@ -1,0 +1,123 @@
+// The main window's preview tab and Help menu: switching tabs writes and navigates, About and
+// the updater go through the window's commands, the window carries its icon.
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/webview.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FormFixture.h"
+#include "app/Preview.h"
+#include "help/Updater.h"
+#include "platform/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A browser that records where it was sent instead of loading anything.
+class TRecordingBrowser : public TPreviewBrowser {
+ public:
+  explicit TRecordingBrowser(std::vector<std::string>& urls) : TPreviewBrowser(nullptr), FUrls(urls) {}
+  void Navigate(const std::string& url) override { FUrls.push_back(url); }
+
+ private:
+  std::vector<std::string>& FUrls;
+};
+
+class MainWindowPreview : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    fs::remove(Form->PreviewFile());
+  }
+  void TearDown() override {
+    fs::remove(Form->PreviewFile());
+    FormFixture::TearDown();
+  }
+  void Record() { Form->SetPreviewBrowser(std::make_unique<TRecordingBrowser>(Urls)); }
+  // Selects a tab as the user does: the page control raises its change event.
+  void SelectTab(int index) {
+    Form->PageCtrl->SetSelection(static_cast<size_t>(index));
+    wxTheApp->ProcessPendingEvents();
+  }
+  void Type(const std::string& text) {
+    Form->RichEditHTML->DocumentEnd();
+    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
+  }
+
+  std::vector<std::string> Urls;
+};
+
+TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
+  Record();
+  const std::string url = PreviewUrl(Form->PreviewFile());
+  Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
+  SelectTab(1);
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_NE(LoadFileBytes(Form->PreviewFile()).find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
+
+  SelectTab(0);
+  Type("<p>b</p>");
+  SelectTab(1);  // entering again rewrites with the current text
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(Urls, (std::vector<std::string>{url, "about:blank", url}));
+  // Writing the preview is not saving the document.
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_TRUE(Form->FileName().empty());
+  EXPECT_TRUE(User.Errors.empty());
+}
+
+TEST_F(MainWindowPreview, PlantedLinkIsReportedAndTheBrowserStaysWhereItWas) {
+  Record();
+  const fs::path victim = fs::path(Form->PreviewFile()).concat(".victim");
+  std::ofstream(victim, std::ios::binary) << "precious";
+  fs::create_symlink(victim, Form->PreviewFile());
+  SelectTab(1);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find(Form->PreviewFile()), std::string::npos);
+  EXPECT_EQ(LoadFileBytes(victim.string()), "precious");
+  EXPECT_TRUE(Urls.empty());
+  EXPECT_EQ(Form->PageCtrl->GetSelection(), 1);  // the tab change stands
+  fs::remove(victim);
+}
+
+TEST_F(MainWindowPreview, WebViewIsMadeOnlyWhenThePreviewIsFirstEntered) {
+  EXPECT_EQ(Form->PreviewBrowser().WebView(), nullptr);
+  EXPECT_TRUE(Form->TSPreview->GetChildren().empty());
+  SelectTab(1);
+  ASSERT_NE(Form->PreviewBrowser().WebView(), nullptr);
+  EXPECT_EQ(Form->PreviewBrowser().WebView()->GetParent(), Form->TSPreview);
+  EXPECT_TRUE(fs::exists(Form->PreviewFile()));
+  EXPECT_TRUE(User.Errors.empty());
+}
+
+TEST_F(FormFixture, AboutIsShownModallyAnewForEachCommand) {
+  Choose(Form->A1);
+  Choose(Form->A1);
+  EXPECT_EQ(User.ModalDialogs, (std::vector<std::string>{"关于Quorvel", "关于Quorvel"}));
+  EXPECT_TRUE(User.Errors.empty());
+}
+
+TEST_F(FormFixture, OnlineUpgradeStartsTheUpdaterAndChangesNothingElse) {
+  const std::vector<TPlugInInfo> plugIns = Form->PlugInList();
+  const std::size_t items = Form->MIPlugIns->GetMenuItemCount();
+  Choose(Form->N4);
+  EXPECT_EQ(User.Started, (std::vector<std::string>{UpdaterPath()}));
+  EXPECT_TRUE(User.Messages.empty());
+  EXPECT_TRUE(User.Errors.empty());
+  // The plug-in menu stays as it was built at start-up.
+  EXPECT_EQ(Form->PlugInList(), plugIns);
+  EXPECT_EQ(Form->MIPlugIns->GetMenuItemCount(), items);
+  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+}
+
+TEST_F(FormFixture, WindowCarriesTheApplicationIcon) {
+  const wxIconBundle& icons = Form->GetIcons();
+  EXPECT_TRUE(icons.GetIcon(wxSize(16, 16), wxIconBundle::FALLBACK_NONE).IsOk());
+  EXPECT_TRUE(icons.GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk());
+}
+
+}  // namespace
