@@ -1,10 +1,10 @@
 // The plug-in menu and a plug-in step through the window: merge, undo, the modified flag, and
 // misbehaving plug-ins that must change nothing.
-#include <filesystem>
-#include <fstream>
-
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "FormFixture.h"
 #include "app/Interaction.h"
@@ -23,7 +23,7 @@ std::string Encode(const std::string& fragment, const std::string& bodyTail, con
 }
 
 class PlugInsTest : public FormFixture {
-protected:
+ protected:
   std::size_t IndexOf(const std::string& fileName) {
     const auto& list = Form->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -67,7 +67,8 @@ TEST_F(PlugInsTest, MenuHoldsAnItemPerPlugInWithNameHintAndIndex) {
   EXPECT_EQ(std::string(pieces->GetItemLabel().utf8_str()), "测试 Pieces");
   EXPECT_EQ(std::string(pieces->GetHelp().utf8_str()), "Pieces|Returns the pieces encoded in the selection");
   Form->DoGiveHelp(pieces->GetHelp(), true);
-  EXPECT_EQ(std::string(Form->StatusBar->GetStatusText().utf8_str()), "Returns the pieces encoded in the selection");
+  EXPECT_EQ(std::string(Form->StatusBar->GetStatusText().utf8_str()),
+            "Returns the pieces encoded in the selection");
   for (const char* skipped : {"NoName.so", "NoDescription.so", "NotALibrary.so", "Folder.so", "notes.txt",
                               "PlugInUpdate", "OverrunName.so", "OverrunDescription.so"})
     for (const auto& plugIn : list) EXPECT_NE(plugIn.FileName, skipped);
@@ -82,7 +83,8 @@ struct TMergeCase {
 const TMergeCase MergeCases[] = {
     {"UpperCaseTags", "<HTML><HEAD></HEAD><BODY></BODY></HTML>\r\n", "", "<p>t</p>", "a=1", "<s/>",
      "<HTML><HEAD></HEAD><BODY></BODY></HTML>\r\n<p>t</p>\r\n"},
-    {"TwoBodyEnds", "<body>x</body><body>y</body>\r\n", "", "T", "", "", "<body>xT</body><body>yT</body>\r\n"},
+    {"TwoBodyEnds", "<body>x</body><body>y</body>\r\n", "", "T", "", "",
+     "<body>xT</body><body>yT</body>\r\n"},
     {"NoBodyEnd", "<p>x</p>\r\n", "", "<p>t</p>", "", "", "<p>x</p>\r\n<p>t</p>\r\n"},
     {"MarkersInsidePieces", "<body>\r\n", "</head>", "<body", "a=1", "H",
      "H</head><body a=1>\r\n<body a=1\r\n"},
@@ -121,6 +123,20 @@ TEST_F(PlugInsTest, StepIsUndoneWholeAndLeavesTheDocumentModified) {
   EXPECT_EQ(Text(), before);
   EXPECT_FALSE(Form->MMUndo->IsEnabled());
   EXPECT_TRUE(Form->RichEditHTML->GetModified());
+}
+
+TEST_F(PlugInsTest, TemplateWithFourFixedPiecesAndNoSelectionThenUndo) {
+  Form->RichEditHTML->GotoPos(0);  // a caret and no selection: the plug-in gets no text
+  ChoosePlugIn("WorkedExample.so");
+  EXPECT_EQ(Form->RichEditHTML->GetFileText(),
+            "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+            "<style>p { color: navy }</style>\r\n</head>\r\n"
+            "<body bgcolor=\"#FFFFE0\"> \r\n"
+            "<p>Made by a plug-in</p>\r\n</body>\r\n</html>\r\n");
+  Choose(Form->MMUndo);
+  EXPECT_EQ(Form->RichEditHTML->GetFileText(), Template);
+  EXPECT_TRUE(User.Errors.empty());
 }
 
 TEST_F(PlugInsTest, TwelveStepsAllowTenUndos) {
@@ -190,7 +206,8 @@ TEST_F(PlugInsTest, FailingPlugInsChangeNothing) {
 
 TEST_F(PlugInsTest, UndoAfterOpenBringsBackTheTextBeforeThePlugInStep) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() / ("quorvel-undo-open-" + std::to_string(getpid()) + ".htm");
+  const fs::path file =
+      fs::temp_directory_path() / ("quorvel-undo-open-" + std::to_string(getpid()) + ".htm");
   std::ofstream(file, std::ios::binary) << "<p>opened</p>\n";
   const std::string before = Text();
   RunOn(before, 0, 0, "Counter.so");
