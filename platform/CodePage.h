@@ -22,6 +22,8 @@ public:
 };
 
 std::string DocumentToUtf8(std::string_view document);
+// Bytes of utf8 that are not well-formed UTF-8 go out unchanged. Raises
+// TUnrepresentableCharError for a character the code page has no encoding for.
 std::string Utf8ToDocument(std::string_view utf8);
 
 // A short name of the document code page, such as "GB18030" or "CP936".

@@ -1,0 +1,47 @@
+// Conversion of a large page between the document code page and UTF-8, both ways, as Open and
+// Save do it. Bytes per second count the input of each conversion.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+// A page of about size bytes, mostly markup and English with a Chinese sentence in every
+// paragraph (GB18030 two-byte characters, about a tenth of the bytes).
+std::string MakeDocument(std::size_t size) {
+  std::string page = "<html>\r\n<head>\r\n<title>Bench</title>\r\n</head>\r\n<body>\r\n";
+  const std::string block =
+      "<p class=\"note\">Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+      "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud.</p>\r\n"
+      "<p>\xCE\xC4\xBC\xFE\xD2\xD1\xBE\xAD\xD0\xDE\xB8\xC4\xA3\xAC\xCA\xC7\xB7\xF1\xB1\xA3\xB4\xE6"
+      "\xA3\xBF</p>\r\n";
+  page.reserve(size + block.size());
+  while (page.size() < size) page += block;
+  return page + "</body>\r\n</html>\r\n";
+}
+
+constexpr std::size_t PageSize = 20 << 20;
+
+void BM_DocumentToUtf8(benchmark::State& state) {
+  const std::string document = MakeDocument(PageSize);
+  for (auto _ : state) {
+    std::string utf8 = DocumentToUtf8(document);
+    benchmark::DoNotOptimize(utf8.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(document.size()));
+}
+BENCHMARK(BM_DocumentToUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_Utf8ToDocument(benchmark::State& state) {
+  const std::string utf8 = DocumentToUtf8(MakeDocument(PageSize));
+  for (auto _ : state) {
+    std::string document = Utf8ToDocument(utf8);
+    benchmark::DoNotOptimize(document.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
+}
+BENCHMARK(BM_Utf8ToDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace

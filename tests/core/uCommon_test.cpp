@@ -1,0 +1,159 @@
+// The shared routines: folder parts of paths, the executable's and the temporary folder, and
+// the text rules of hints and error reports.
+#include "common/uCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/SystemPaths.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The path with '/' written as this platform's delimiter, so one table serves every platform.
+std::string P(std::string path) {
+  std::replace(path.begin(), path.end(), '/', PathDelimiter());
+  return path;
+}
+
+struct TPathCase {
+  const char* Path;
+  const char* Expected;
+};
+
+TEST(Common, AppDirOfEndsInExactlyOneDelimiter) {
+  const TPathCase cases[] = {
+      {"/usr/lib/quorvel/Quorvel", "/usr/lib/quorvel/"},
+      {"/x", "/"},  // the root folder: one delimiter, not two
+      {"/home/u/my app.d/bin/Quorvel.exe", "/home/u/my app.d/bin/"},
+      {"/opt/q/", "/opt/q/"},
+  };
+  for (const TPathCase& c : cases) EXPECT_EQ(AppDirOf(P(c.Path)), P(c.Expected)) << c.Path;
+}
+
+TEST(Common, GetAppDirIsTheFolderOfThisProgram) {
+  const std::string dir = GetAppDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), PathDelimiter());
+  EXPECT_NE(dir[dir.size() - 2], PathDelimiter());
+  // The test plug-ins are built into PlugIns beside this program.
+  EXPECT_TRUE(std::filesystem::equivalent(dir + "PlugIns", QUORVEL_TEST_PLUGIN_DIR));
+}
+
+TEST(Common, ExtractFilePathAndExcludeTrailingPathDelimiter) {
+  const TPathCase extract[] = {
+      {"/a/b/page.htm", "/a/b/"}, {"/a/b/", "/a/b/"}, {"page.htm", ""}, {"/", "/"}, {"", ""},
+  };
+  for (const TPathCase& c : extract) EXPECT_EQ(ExtractFilePath(P(c.Path)), P(c.Expected)) << c.Path;
+  const TPathCase exclude[] = {
+      {"/a/b/", "/a/b"}, {"/a/b//", "/a/b/"}, {"/a/b", "/a/b"}, {"/", ""}, {"", ""},
+  };
+  for (const TPathCase& c : exclude)
+    EXPECT_EQ(ExcludeTrailingPathDelimiter(P(c.Path)), P(c.Expected)) << c.Path;
+}
+
+TEST(Common, ApplicationTitleIsTheFileNameWithoutExtension) {
+  const TPathCase cases[] = {
+      {"/usr/bin/Quorvel", "Quorvel"},           {"/opt/Quorvel.exe", "Quorvel"},
+      {"/opt/v1.2/Quorvel", "Quorvel"},  // a dot in the folder is no extension
+      {"/opt/Quorvel.test.exe", "Quorvel.test"}, {"Quorvel", "Quorvel"},
+  };
+  for (const TPathCase& c : cases) EXPECT_EQ(ApplicationTitleOf(P(c.Path)), c.Expected) << c.Path;
+}
+
+struct TTextCase {
+  std::string Text;
+  std::string Expected;
+};
+
+TEST(Common, TrimDropsBytesUpToCode32AtBothEnds) {
+  const TTextCase cases[] = {
+      {"  /tmp/ ", "/tmp/"},
+      {"\t\r\n\x01\x1F abc def \0\x20"s, "abc def"},
+      {" \t\n", ""},
+      {"", ""},
+      {"\x7F"
+       "x\x7F",
+       "\x7F"
+       "x\x7F"},
+      {"\xA1\xA1中\xA1\xA1", "\xA1\xA1中\xA1\xA1"},  // bytes above 127 are no blanks
+  };
+  for (const TTextCase& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected) << testing::PrintToString(c.Text);
+}
+
+TEST(Common, GetLongHintIsTheTextAfterTheFirstBar) {
+  const TTextCase cases[] = {
+      {"打开|打开文件", "打开文件"},
+      {"新建文件", "新建文件"},
+      {"a|b|c", "b|c"},
+      {"|long", "long"},
+      {"short|", ""},
+      {"", ""},
+  };
+  for (const TTextCase& c : cases) EXPECT_EQ(GetLongHint(c.Text), c.Expected) << c.Text;
+}
+
+TEST(Common, AppendFullStopWhenTheLastCodeLiesAboveThatOfTheFullStop) {
+  const TTextCase cases[] = {
+      {"Stack already empty", "Stack already empty."},
+      {"Cannot open file \"a.htm\". No such file", "Cannot open file \"a.htm\". No such file."},
+      {"Done.", "Done."},
+      {"a,", "a,"},  // ',' and '-' lie below '.'
+      {"a-", "a-"},
+      {"a/", "a/."},  // '/' lies just above it
+      {"插件加载错误!", "插件加载错误!"},
+      {"Stack already Empty!", "Stack already Empty!"},
+      {"文件", "文件."},  // the last byte of a multibyte character counts as above
+      {"", ""},
+  };
+  for (const TTextCase& c : cases) EXPECT_EQ(AppendFullStop(c.Text), c.Expected) << c.Text;
+}
+
+#ifndef _WIN32
+
+// Sets TMPDIR for one test and puts the earlier value back.
+class TempDirTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv("TMPDIR")) FSaved = value;
+  }
+  void TearDown() override {
+    if (FSaved)
+      setenv("TMPDIR", FSaved->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+  std::optional<std::string> FSaved;
+};
+
+TEST_F(TempDirTest, FromTmpdirWithOneTrailingDelimiterAndTrimmed) {
+  const TTextCase cases[] = {
+      {"/var/tmp/q", "/var/tmp/q/"},
+      {"/var/tmp/q/", "/var/tmp/q/"},
+      {"/var/tmp/q///", "/var/tmp/q/"},
+      {"  \t/var/tmp/q", "/var/tmp/q/"},
+      {"/", "/"},
+  };
+  for (const TTextCase& c : cases) {
+    setenv("TMPDIR", c.Text.c_str(), 1);
+    EXPECT_EQ(GetTempDir(), c.Expected) << c.Text;
+  }
+}
+
+TEST_F(TempDirTest, WithoutTmpdirIsTmp) {
+  unsetenv("TMPDIR");
+  EXPECT_EQ(GetTempDir(), "/tmp/");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(GetTempDir(), "/tmp/");
+}
+
+#endif
+
+}  // namespace
