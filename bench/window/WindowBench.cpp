@@ -1,42 +1,74 @@
-// Times whole-window work on large pages: setting and reading the editor's whole text, the
-// file form of the text, and the same set with per-change notifications left on for comparison.
+// Times whole-window work on large pages: opening and saving a page through the window's
+// commands beside the bare work they do (read, convert, set into a plain editor control; convert,
+// write), setting and reading the editor's whole text, the file form of the text, and the same
+// set with per-change notifications left on for comparison.
 // Run on a display: xvfb-run -a quorvel_window_bench [megabytes]
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/stc/stc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
 #include "app/HtmlEditor.h"
 #include "app/Interaction.h"
 #include "app/frmMain.h"
+#include "platform/CodePage.h"
+#include "platform/TextFile.h"
 
 namespace {
 
 class TSilentInteraction : public TInteraction {
-public:
+ public:
   int AskYesNo(const std::string&, const std::string&) override { return 7; }
   void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&, const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-  bool ExecuteFileDialog(wxFileDialog&, std::string&) override { return false; }
+  void ShowError(const std::string&, const std::string& text) override {
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+  }
+  // The file dialog is answered with FileName, as a user picking that file would.
+  bool ExecuteFileDialog(wxFileDialog&, std::string& fileName) override {
+    fileName = FileName;
+    return !FileName.empty();
+  }
+  std::string FileName;
   int ShowModal(wxDialog&) override { return 1; }
   void ShellOpen(wxWindow*, const std::string&) override {}
   void ShellRunProgram(wxWindow*, const std::string&) override {}
 };
 
 class TBenchApp : public wxApp {
-public:
+ public:
   bool OnInit() override { return true; }
 };
 
 // A page of mixed ASCII markup and GB18030 Chinese text, about size bytes.
 std::string MakePage(std::size_t size) {
-  const std::string line = "<p class=\"x\">\xD6\xD0\xCE\xC4\xCD\xF8\xD2\xB3 Quorvel page text 0123456789</p>\r\n";
+  const std::string line =
+      "<p class=\"x\">\xD6\xD0\xCE\xC4\xCD\xF8\xD2\xB3 Quorvel page text 0123456789</p>\r\n";
   std::string page = "<html>\r\n<head>\r\n</head>\r\n<body>\r\n";
   while (page.size() < size) page += line;
   return page + "</body>\r\n</html>\r\n";
+}
+
+// Runs the event loop's pending work and idle processing until nothing more is asked for, so a
+// timing includes what the editor does after a command returns (layout, wrapping, colouring).
+void RunUntilIdle() {
+  for (int i = 0; i < 100000; ++i) {
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    if (!wxTheApp->ProcessIdle()) return;
+  }
+}
+
+void Choose(wxFrame* form, wxMenuItem* item) {
+  wxCommandEvent event(wxEVT_MENU, item->GetId());
+  event.SetEventObject(form);
+  form->ProcessWindowEvent(event);
 }
 
 template <typename F>
@@ -61,6 +93,49 @@ int main(int argc, char** argv) {
     THtmlEditor& editor = *form->RichEditHTML;
     const std::string page = MakePage(megabytes << 20);
     std::printf("page: %zu bytes\n", page.size());
+    RunUntilIdle();
+
+    const std::string path = "/tmp/quorvel-window-bench-" + std::to_string(getpid()) + ".htm";
+    SaveFileBytes(path, page);
+    user.FileName = path;
+    double command = 0;
+    const double open = Seconds([&] {
+      command = Seconds([&] { Choose(form, form->N2); });
+      RunUntilIdle();
+    });
+    const bool opened = form->FileName() == path && editor.GetFileText() == page;
+    // The bare load, once as it comes and once with word wrap on like the editor: wrapping a
+    // large page is the editor control's own idle-time work.
+    auto rawOpen = [&](bool wrap) {
+      auto* bareFrame = new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(544, 380));
+      auto* bare = new wxStyledTextCtrl(bareFrame);
+      if (wrap) bare->SetWrapMode(wxSTC_WRAP_WORD);
+      bareFrame->Show();
+      RunUntilIdle();
+      const double seconds = Seconds([&] {
+        const std::string utf8 = DocumentToUtf8(LoadFileBytes(path));
+        bare->ClearAll();
+        bare->AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+        RunUntilIdle();
+      });
+      bareFrame->Destroy();
+      RunUntilIdle();
+      return seconds;
+    };
+    const double rawPlain = rawOpen(false);
+    const double rawWrapped = rawOpen(true);
+    const double save = Seconds([&] { Choose(form, form->S1); });
+    const bool saved = LoadFileBytes(path) == page;
+    const std::string pageUtf8 = DocumentToUtf8(page);
+    const double rawSave = Seconds([&] { SaveFileBytes(path, Utf8ToDocument(pageUtf8)); });
+    unlink(path.c_str());
+    std::printf("Open through the window %8.3f s  (%s; the command itself %.3f s)\n", open,
+                opened ? "text exact" : "DIFFERS", command);
+    std::printf("raw load, bare control  %8.3f s  (ratio %.2f)\n", rawPlain, open / rawPlain);
+    std::printf("  the same, word wrap on %7.3f s  (ratio %.2f)\n", rawWrapped, open / rawWrapped);
+    std::printf("Save through the window %8.3f s  (%s)\n", save, saved ? "file exact" : "DIFFERS");
+    std::printf("raw convert and write   %8.3f s  (ratio %.2f)\n", rawSave, save / rawSave);
+
     const double set = Seconds([&] { editor.SetWholeText(page); });
     std::string whole;
     const double get = Seconds([&] { whole = editor.GetWholeText(); });
@@ -75,7 +150,8 @@ int main(int argc, char** argv) {
     });
     editor.SetModEventMask(mask);
     std::printf("SetWholeText            %8.3f s\n", set);
-    std::printf("GetWholeText            %8.3f s  (%s)\n", get, whole == page ? "round trip exact" : "DIFFERS");
+    std::printf("GetWholeText            %8.3f s  (%s)\n", get,
+                whole == page ? "round trip exact" : "DIFFERS");
     std::printf("GetFileText             %8.3f s\n", fileText);
     std::printf("raw set, events on      %8.3f s  (for comparison)\n", unmasked);
     form->Destroy();
