@@ -56,8 +56,13 @@ void ReplaceFileSafely(const std::string& path, std::string_view bytes, bool ref
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) FailCreate(path, ERROR_ACCESS_DENIED);
   if (exists && refuseLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) FailCreate(path, ERROR_ACCESS_DENIED);
 
+  const std::string folder = FolderOf(path);
+  const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
+  // GetTempFileNameA would report a missing folder as an invalid folder name.
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    FailCreate(path, ERROR_PATH_NOT_FOUND);
   char temp[MAX_PATH];
-  if (GetTempFileNameA(FolderOf(path).c_str(), "qvl", 0, temp) == 0) FailCreate(path, GetLastError());
+  if (GetTempFileNameA(folder.c_str(), "qvl", 0, temp) == 0) FailCreate(path, GetLastError());
   THandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   bool ok = file.Valid();
   while (ok && !bytes.empty()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PlugInFolder.h"
+#include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "plugins/HtmlMerge.h"
 
@@ -207,6 +208,8 @@ TEST_F(InvokeTest, ContractBreachDiscardsTheResultWithAMessageNamingThePlugIn) {
 }
 
 TEST(PlugInFaultError, NameInDocumentCodePageIsShownInUtf8) {
+  if (DocumentCodePageName() != "GB18030" && DocumentCodePageName() != "CP936")
+    GTEST_SKIP() << "Chinese text needs a Chinese code page; this system uses " << DocumentCodePageName();
   EXPECT_EQ(TPlugInFaultError(PlugInOverrunText, "\xb2\xe2\xca\xd4").what(),
             std::string("插件“测试”写出了缓冲区的边界，结果已丢弃"));
 }

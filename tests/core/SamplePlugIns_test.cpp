@@ -9,6 +9,8 @@
 namespace {
 
 TEST(SamplePlugIns, MenuInFileOrderWithChineseNamesAndHints) {
+  if (DocumentCodePageName() != "GB18030" && DocumentCodePageName() != "CP936")
+    GTEST_SKIP() << "Chinese text needs a Chinese code page; this system uses " << DocumentCodePageName();
   const std::vector<TPlugInInfo> found = ScanPlugIns(QUORVEL_PLUGIN_DIR);
   std::vector<std::string> menu;
   for (const TPlugInInfo& p : found)
@@ -26,6 +28,8 @@ TEST(SamplePlugIns, MenuInFileOrderWithChineseNamesAndHints) {
 
 // Each sample's result merged into a small page, with " x " selected (or nothing).
 TEST(SamplePlugIns, EachChangesItsPartOfThePage) {
+  if (DocumentCodePageName() != "GB18030" && DocumentCodePageName() != "CP936")
+    GTEST_SKIP() << "Chinese text needs a Chinese code page; this system uses " << DocumentCodePageName();
   const std::string page = "<head>\r\n</head>\r\n<body>\r\n</body>\r\n";
   const struct {
     const char* File;

@@ -40,7 +40,7 @@ std::string ErrorOf(F f) {
   return "(nothing thrown)";
 }
 
-std::string Reason(int error) { return std::strerror(error); }
+[[maybe_unused]] std::string Reason(int error) { return std::strerror(error); }
 
 class TextFileTest : public testing::Test {
  protected:
@@ -93,6 +93,8 @@ TEST_F(TextFileTest, LoadGivesTheExactBytes) {
   EXPECT_EQ(LoadFileBytes(Path("large.htm")), large);
 }
 
+// The system's reasons differ on Windows; WindowsPlatform_test checks them there.
+#ifndef _WIN32
 TEST_F(TextFileTest, LoadOfAMissingFileOrAFolderNamesPathAndReason) {
   const std::string missing = Path("missing.htm");
   EXPECT_EQ(ErrorOf([&] { LoadFileBytes(missing); }),
@@ -100,6 +102,8 @@ TEST_F(TextFileTest, LoadOfAMissingFileOrAFolderNamesPathAndReason) {
   EXPECT_EQ(ErrorOf([&] { LoadFileBytes(FDir.string()); }),
             "Cannot open file \"" + FDir.string() + "\". " + Reason(EISDIR));
 }
+
+#endif
 
 TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
   SaveFileBytes(Path("page.htm"), Binary);
@@ -111,14 +115,13 @@ TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
 
+#ifndef _WIN32
 TEST_F(TextFileTest, SaveToAMissingFolderFails) {
   const std::string path = Path("no such folder/page.htm");
   EXPECT_EQ(ErrorOf([&] { SaveFileBytes(path, "x"); }),
             "Cannot create file \"" + path + "\". " + Reason(ENOENT));
   EXPECT_TRUE(Entries().empty());
 }
-
-#ifndef _WIN32
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};

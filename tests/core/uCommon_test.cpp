@@ -42,8 +42,10 @@ TEST(Common, GetAppDirIsTheFolderOfThisProgram) {
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), PathDelimiter());
   EXPECT_NE(dir[dir.size() - 2], PathDelimiter());
-  // The test plug-ins are built into PlugIns beside this program.
-  EXPECT_TRUE(std::filesystem::equivalent(dir + "PlugIns", QUORVEL_TEST_PLUGIN_DIR));
+  // The test plug-ins are built into PlugIns beside this program. (MinGW's equivalent() finds no
+  // folder behind a trailing delimiter, hence parent_path.)
+  const std::filesystem::path plugIns = std::filesystem::path(QUORVEL_TEST_PLUGIN_DIR).parent_path();
+  EXPECT_TRUE(std::filesystem::equivalent(dir + "PlugIns", plugIns));
 }
 
 TEST(Common, ExtractFilePathAndExcludeTrailingPathDelimiter) {
