@@ -22,11 +22,11 @@ void ApplyHtmlColours(wxStyledTextCtrl& stc) {
 
 }  // namespace
 
-THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font)
-    : wxStyledTextCtrl(parent, wxID_ANY) {
+THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font) : wxStyledTextCtrl(parent, wxID_ANY) {
   SetCodePage(wxSTC_CP_UTF8);
   StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
-  StyleSetSizeFractional(wxSTC_STYLE_DEFAULT, static_cast<int>(font.GetFractionalPointSize() * wxSTC_FONT_SIZE_MULTIPLIER + 0.5));
+  StyleSetSizeFractional(wxSTC_STYLE_DEFAULT,
+                         static_cast<int>(font.GetFractionalPointSize() * wxSTC_FONT_SIZE_MULTIPLIER + 0.5));
   StyleClearAll();
   ApplyHtmlColours(*this);
   SetEOLMode(wxSTC_EOL_CRLF);
@@ -66,22 +66,54 @@ std::string THtmlEditor::GetWholeText() const { return ToDocument(CanonicalWhole
 
 std::string THtmlEditor::GetFileText() const { return ToDocument(LineBreaksToCrLf(Buffer())); }
 
-void THtmlEditor::ReplaceAll(const std::string& utf8) {
+void THtmlEditor::Quietly(const std::function<void()>& change) {
   // Per-change notifications and the control's own undo record would cost more than the
-  // insertion itself on a large text; the whole-text set needs neither.
+  // insertion itself on a large text; the program's own replacements need neither.
   const int eventMask = GetModEventMask();
   SetModEventMask(0);
   SetUndoCollection(false);
-  ClearAll();
-  AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+  change();
   SetUndoCollection(true);
   EmptyUndoBuffer();
   SetModEventMask(eventMask);
+}
+
+void THtmlEditor::ReplaceAll(const std::string& utf8) {
+  Quietly([&] {
+    ClearAll();
+    AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+  });
   GotoPos(0);
   MarkSaved();
 }
 
-void THtmlEditor::SetWholeText(std::string_view text) { ReplaceAll(DocumentToUtf8(CanonicalWholeText(text))); }
+void THtmlEditor::ReplaceChangedPart(std::string_view text) {
+  const std::string utf8 = DocumentToUtf8(CanonicalWholeText(text));
+  const std::string_view old = Buffer();
+  const std::size_t shorter = std::min(old.size(), utf8.size());
+  // Both texts are UTF-8: cut only where a character starts in both.
+  auto inside = [](std::string_view s, std::size_t at) {
+    return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+  };
+  std::size_t prefix = 0;
+  while (prefix < shorter && old[prefix] == utf8[prefix]) ++prefix;
+  while (prefix > 0 && (inside(old, prefix) || inside(utf8, prefix))) --prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == utf8[utf8.size() - 1 - suffix])
+    ++suffix;
+  while (suffix > 0 && (inside(old, old.size() - suffix) || inside(utf8, utf8.size() - suffix))) --suffix;
+  const long oldEnd = static_cast<long>(old.size() - suffix);
+  Quietly([&] {
+    SetTargetRange(static_cast<long>(prefix), oldEnd);
+    ReplaceTargetRaw(utf8.data() + prefix, static_cast<int>(utf8.size() - suffix - prefix));
+  });
+  GotoPos(0);
+  MarkSaved();
+}
+
+void THtmlEditor::SetWholeText(std::string_view text) {
+  ReplaceAll(DocumentToUtf8(CanonicalWholeText(text)));
+}
 
 void THtmlEditor::LoadFileText(std::string_view bytes) { ReplaceAll(DocumentToUtf8(bytes)); }
 

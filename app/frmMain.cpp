@@ -236,7 +236,7 @@ void TFormMain::MMUndoClick(wxObject*) {
 void TFormMain::ReplaceAfterPlugInStep(const std::string& text) {
   const int caret = RichEditHTML->GetCurrentPos();
   const int firstLine = RichEditHTML->GetFirstVisibleLine();
-  RichEditHTML->SetWholeText(text);
+  RichEditHTML->ReplaceChangedPart(text);
   RichEditHTML->GotoPos(std::min(caret, RichEditHTML->GetLength()));
   RichEditHTML->SetFirstVisibleLine(firstLine);
   // The program's own replacement must not pass for an unchanged document: closing would

@@ -1,0 +1,65 @@
+// The editor's partial replacement: whatever part differs, it must leave the control exactly as
+// a whole-text set would, cutting only between characters.
+#include "app/HtmlEditor.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+
+namespace {
+
+struct TReplaceCase {
+  const char* Name;
+  std::string Before, After;  // document bytes (GB18030)
+};
+
+const TReplaceCase ReplaceCases[] = {
+    {"Same", "<p>a</p>\r\n", "<p>a</p>\r\n"},
+    {"AppendAtEnd", "<body>\r\n</body>\r\n", "<body>\r\n</body>\r\n<!-- x -->\r\n"},
+    {"InsertAtStart", "<p>a</p>\r\n", "<html>\r\n<p>a</p>\r\n"},
+    {"ChangeInTheMiddle", "<head>\r\n</head>\r\n<body> \r\n",
+     "<head>\r\n<style></style>\r\n</head>\r\n<body x> \r\n"},
+    {"EverythingGoes", "<p>a</p>\r\n", ""},
+    {"FromEmpty", "", "<p>a</p>\r\n"},
+    {"RepeatedTextAmbiguousCut", "aaaa\r\n", "aaaaaa\r\n"},
+    // 中 and 丰 share their first two UTF-8 bytes; 中 and 席 their last two.
+    {"SharedLeadBytes", "x\xD6\xD0y\r\n", "x\xB7\xE1y\r\n"},
+    {"SharedTrailBytes", "x\xD6\xD0y\r\n", "x\xCF\xAFy\r\n"},
+    {"InvalidBytesCarriedAsEscapes", "a\x80z\r\n", "a\x81z\r\n"},
+    {"LineBreaksBecomeCrLf", "a\r\nb\r\n", "a\nb\rc"},
+    {"SplitACrLfPair", "a\r\nb\r\n", "a\r\n\r\nb\r\n"},
+};
+
+class ReplaceTest : public testing::TestWithParam<TReplaceCase> {
+ protected:
+  void SetUp() override { Frame = new wxFrame(nullptr, wxID_ANY, "editor"); }
+  void TearDown() override { Frame->Destroy(); }
+  THtmlEditor* NewEditor() { return new THtmlEditor(Frame, Frame->GetFont()); }
+  static std::string Raw(const THtmlEditor& editor) {
+    return std::string(editor.GetCharacterPointer(), editor.GetLength());
+  }
+  wxFrame* Frame = nullptr;
+};
+
+TEST_P(ReplaceTest, EndsAsAWholeTextSetWould) {
+  const TReplaceCase& c = GetParam();
+  THtmlEditor* replaced = NewEditor();
+  replaced->SetWholeText(c.Before);
+  replaced->AddText("typed");  // a change of the user's, which the replacement takes along
+  replaced->ReplaceChangedPart(c.After);
+  THtmlEditor* set = NewEditor();
+  set->SetWholeText(c.After);
+
+  EXPECT_EQ(Raw(*replaced), Raw(*set));
+  EXPECT_EQ(replaced->GetWholeText(), set->GetWholeText());
+  EXPECT_EQ(replaced->GetLineCount(), set->GetLineCount());
+  EXPECT_FALSE(replaced->GetModified());
+  EXPECT_FALSE(replaced->CanUndo());
+  EXPECT_EQ(replaced->GetCurrentPos(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceTest, testing::ValuesIn(ReplaceCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
