@@ -136,6 +136,26 @@ int main(int argc, char** argv) {
     std::printf("Save through the window %8.3f s  (%s)\n", save, saved ? "file exact" : "DIFFERS");
     std::printf("raw convert and write   %8.3f s  (ratio %.2f)\n", rawSave, save / rawSave);
 
+    // A plug-in step on the open page and its Undo, with the sample footer plug-in when it is
+    // in the PlugIns folder beside the program.
+    const auto& plugIns = form->PlugInList();
+    for (std::size_t i = 0; i < plugIns.size(); ++i) {
+      if (plugIns[i].FileName.rfind("Footer", 0) != 0) continue;
+      editor.GotoPos(0);
+      const double step = Seconds([&] {
+        Choose(form, reinterpret_cast<wxMenuItem*>(form->PlugInItems()[i]));
+        RunUntilIdle();
+      });
+      const bool grew = editor.GetLength() > static_cast<int>(page.size());
+      const double undo = Seconds([&] {
+        Choose(form, form->MMUndo);
+        RunUntilIdle();
+      });
+      const bool undone = editor.GetFileText() == page;
+      std::printf("plug-in step (footer)   %8.3f s  (%s)\n", step, grew ? "merged" : "NOT MERGED");
+      std::printf("Undo                    %8.3f s  (%s)\n", undo, undone ? "text exact" : "DIFFERS");
+    }
+
     const double set = Seconds([&] { editor.SetWholeText(page); });
     std::string whole;
     const double get = Seconds([&] { whole = editor.GetWholeText(); });
