@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ bool IsChineseAnsi() { return GetACP() == 936; }
 
 TEST(AnsiCodePage, IsTheDocumentCodePage) {
   EXPECT_EQ(DocumentCodePageName(), "CP" + std::to_string(GetACP()));
+  // The test run under Wine picks the code page through the locale and says which it expects.
+  if (const char* expected = std::getenv("QUORVEL_EXPECT_ACP")) {
+    EXPECT_EQ(std::to_string(GetACP()), expected);
+  }
 }
 
 struct TAnsiCase {
@@ -122,7 +127,7 @@ class TempPathTest : public testing::Test {
 TEST_F(TempPathTest, IsTheSystemsFolderWithOneTrailingBackslash) {
   TPlugInFolder folder;
   const std::string dir = folder.Dir() + "quorvel temp \xB2\xE2";  // "测" in CP936
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
   for (const std::string& set : {dir, dir + "\\"}) {
     SetEnvironmentVariableA("TMP", set.c_str());
     EXPECT_EQ(GetSystemTempPath(), dir + "\\") << set;
@@ -180,7 +185,7 @@ TEST_P(ShellLaunch, StartsTheProgramAtAPathWithBlanksAndDoubleByteNames) {
   TPlugInFolder folder;
   // "外壳 测试" in CP936, Latin letters in CP1252: a valid name either way.
   const std::string dir = folder.Dir() + "\xCD\xE2\xBF\xC7 \xB2\xE2\xCA\xD4";
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
   const std::string program = dir + "\\Shell Probe.exe";
   ASSERT_TRUE(CopyFileA(QUORVEL_SHELL_PROBE, program.c_str(), TRUE));
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows part of the test run. The x86_64 build's core tests run under Wine's 64-bit loader,
+# once with a Western ANSI code page (1252) and once with the Chinese one (936). The i686 build
+# (which cannot run here: this kernel runs no 32-bit code) is compiled and linked, and each of its
+# plug-ins must export exactly the three contract names, undecorated, from stdcall functions.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+builds=${QUORVEL_BUILD_ROOT:-$root/build}
+contract="GetPlugInDescription GetPlugInHTML GetPlugInName"
+
+"$root/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 locales
+
+# Wine takes its ANSI code page from the Unix locale, which must exist for that; a UTF-8 one
+# also lets it store file names outside ASCII.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+
+# ---- x86_64: the core tests under Wine ----------------------------------------------------
+build64=$builds/windows-x86_64
+"$root/scripts/windows/build-core.sh" x86_64 "$build64"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$build64/wineprefix WINEDEBUG=-all
+"$wine" wineboot -i >/dev/null 2>&1
+for run in "C.UTF-8 1252" "zh_CN.UTF-8 936"; do
+  set -- $run
+  echo "Windows core tests under Wine, locale $1, ANSI code page $2:"
+  LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" --output-on-failure
+done
+"$wineserver" -w
+
+# ---- i686: build, then the exports of every plug-in ----------------------------------------
+build32=$builds/windows-i686
+"$root/scripts/windows/build-core.sh" i686 "$build32"
+
+# The names in a library's export table, sorted, on one line.
+exports() {
+  i686-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+# The stdcall-decorated names the compiler gave the functions (kept in the symbol table).
+decorated() {
+  i686-w64-mingw32-objdump -t "$1" | grep -oE '_GetPlugIn[A-Za-z]+@[0-9]+' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+failed=0
+checked=0
+for dll in "$build32"/bin/PlugIns/*.dll "$build32"/tests/bin/PlugIns/{Pieces,Echo,Counter,Result256}.dll; do
+  got=$(exports "$dll")
+  stdcall=$(decorated "$dll")
+  if [ "$got" != "$contract" ] ||
+    [ "$stdcall" != "_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4" ]; then
+    echo "FAILED: $(basename "$dll") exports [$got] from [$stdcall]" >&2
+    failed=$((failed + 1))
+  fi
+  checked=$((checked + 1))
+done
+echo "i686 plug-in exports: $((checked - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
