@@ -1,12 +1,19 @@
 // The application object.
 #include "app/QuorvelApp.h"
 
+#include <wx/window.h>
+
 #include <exception>
 
 #include "app/ErrorReport.h"
 #include "app/frmMain.h"
 
+void QueryEndSession(wxWindow* mainWindow, wxCloseEvent& event) {
+  if (mainWindow != nullptr && !mainWindow->Close(!event.CanVeto())) event.Veto();
+}
+
 bool TQuorvelApp::OnInit() {
+  Bind(wxEVT_QUERY_END_SESSION, [this](wxCloseEvent& event) { QueryEndSession(GetTopWindow(), event); });
   FInteraction = std::make_unique<TWxInteraction>();
   auto* form = new TFormMain(*FInteraction);
   SetTopWindow(form);

@@ -1,15 +1,15 @@
 // New, Open, Save and closing: the save question, what reaches the disk, and failures.
 #include <sys/stat.h>
-
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <sstream>
-
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "FormFixture.h"
+#include "app/QuorvelApp.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -28,7 +28,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 class DocumentsTest : public FormFixture {
-protected:
+ protected:
   void SetUp() override {
     FormFixture::SetUp();
     Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" +
@@ -73,7 +73,8 @@ std::vector<TCorpusCase> Corpus() {
       {"NoFinalBreak", "<p>x</p>", "<p>x</p>"},
       {"Gb18030", "<p>\xD6\xD0\xCE\xC4\x81\x30\x89\x38\x95\x32\x82\x36</p>\n",
        "<p>\xD6\xD0\xCE\xC4\x81\x30\x89\x38\x95\x32\x82\x36</p>\r\n"},
-      {"InvalidSequences", "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\n\xD6", "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\r\n\xD6"},
+      {"InvalidSequences", "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\n\xD6",
+       "\x80\xFF\xD6\x20\xD6\x7F\x81\x30\x81\r\n\xD6"},
       {"NulBytes", std::string("a\0b\n\0", 5), std::string("a\0b\r\n\0", 6)},
       {"TenMegabyteLine", longLine, longLine},
   };
@@ -147,11 +148,13 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
       {"ReadOnlyTarget",
        [](const fs::path& dir) {
          WriteFile(dir / "ro.htm", "kept");
-         fs::permissions(dir / "ro.htm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::permissions(dir / "ro.htm",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return dir / "ro.htm";
        },
        "Permission denied"},
-      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; }, "No such file or directory"},
+      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; },
+       "No such file or directory"},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -166,11 +169,12 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
     if (existed) {
       EXPECT_EQ(ReadFile(target), "kept");
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), filesBefore);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()),
+              filesBefore);  // no temporary left
   }
 }
 
-enum TCommand { Close, New, OpenFile };
+enum TCommand { Close, New, OpenFile, EndSession };
 
 struct TDropCase {
   const char* Name;
@@ -180,7 +184,7 @@ struct TDropCase {
   bool Named;            // the document has a file name
   bool DialogConfirmed;  // the save dialog, when Yes brings it up
   bool SaveFails;
-  bool Proceeds;         // the window closes / the new document or the opened file replaces it
+  bool Proceeds;  // the window closes / the new document or the opened file replaces it
   bool Written;
 };
 
@@ -202,6 +206,11 @@ const TDropCase DropCases[] = {
     {"OpenYesUnnamedConfirmed", OpenFile, true, 6, false, true, false, true, true},
     {"OpenYesUnnamedCancelled", OpenFile, true, 6, false, false, false, false, false},
     {"OpenYesNamedFails", OpenFile, true, 6, true, false, true, false, false},
+    {"EndSessionUnmodified", EndSession, false, 0, false, false, false, true, false},
+    {"EndSessionNo", EndSession, true, 7, false, false, false, true, false},
+    {"EndSessionYesNamed", EndSession, true, 6, true, false, false, true, true},
+    {"EndSessionYesUnnamedCancelled", EndSession, true, 6, false, false, false, false, false},
+    {"EndSessionYesNamedFails", EndSession, true, 6, true, false, true, false, false},
 };
 
 class DropTest : public DocumentsTest, public testing::WithParamInterface<TDropCase> {};
@@ -222,13 +231,25 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   }
   const std::size_t dialogsBefore = User.FileDialogs.size();
   if (c.Modified) User.YesNoAnswers.push_back(c.Answer);
-  if (c.Modified && c.Answer == 6 && !c.Named) User.FileAnswers.push_back({c.DialogConfirmed, target.string()});
+  if (c.Modified && c.Answer == 6 && !c.Named)
+    User.FileAnswers.push_back({c.DialogConfirmed, target.string()});
   if (c.Command == OpenFile) User.FileAnswers.push_back({true, other.string()});
 
+  wxCloseEvent endSession(wxEVT_QUERY_END_SESSION);
+  endSession.SetCanVeto(true);
   switch (c.Command) {
-    case Close: Choose(Form->X1); break;
-    case New: Choose(Form->N3); break;
-    case OpenFile: Choose(Form->N2); break;
+    case Close:
+      Choose(Form->X1);
+      break;
+    case New:
+      Choose(Form->N3);
+      break;
+    case OpenFile:
+      Choose(Form->N2);
+      break;
+    case EndSession:
+      QueryEndSession(Form, endSession);
+      break;
   }
 
   ASSERT_EQ(User.Questions.size(), c.Modified ? 1u : 0u);
@@ -247,8 +268,16 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
     EXPECT_FALSE(fs::exists(target));
   }
   switch (c.Command) {
-    case Close: EXPECT_EQ(WindowClosed(), c.Proceeds); break;
-    case New: EXPECT_EQ(Form->RichEditHTML->GetWholeText() == Template, c.Proceeds); break;
+    case Close:
+      EXPECT_EQ(WindowClosed(), c.Proceeds);
+      break;
+    case EndSession:
+      EXPECT_EQ(WindowClosed(), c.Proceeds);
+      EXPECT_EQ(endSession.GetVeto(), !c.Proceeds);  // a window kept open holds the session end
+      break;
+    case New:
+      EXPECT_EQ(Form->RichEditHTML->GetWholeText() == Template, c.Proceeds);
+      break;
     case OpenFile:
       EXPECT_EQ(Form->FileName() == other.string(), c.Proceeds);
       EXPECT_EQ(User.FileDialogs.size() - dialogsBefore,
