@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Windows editor (64-bit) with its sample plug-ins into a zip, then starts it under Wine
+# on a virtual display, applies a sample plug-in, opens the "插件" menu and takes a screenshot.
+# The first run builds wxWidgets for MinGW from Debian's sources into ~/.cache/quorvel/wx-mingw
+# (about 25 minutes on two cores); later runs reuse it. Not part of the test run.
+# Usage: scripts/windows/build-editor.sh [screenshot.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-editor
+shot=${1:-$build/windows-screenshot.png}
+shot=$(realpath -m "$shot")
+
+"$root/scripts/deps.sh" g++-mingw-w64-x86-64 binutils-mingw-w64 wine64 locales fonts-wqy-microhei \
+  xvfb xauth xdotool imagemagick
+wxconfig=$("$root/scripts/windows/build-wx.sh")
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
+  -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
+cmake --build "$build" --target Quorvel quorvel_sample_plugins
+
+# The zip holds what a user unpacks: the program and its PlugIns folder.
+zip=$build/Quorvel-windows-x86_64.zip
+rm -f "$zip"
+(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe PlugIns)
+echo "Windows editor: $zip"
+
+# ---- A run under Wine on a virtual display ------------------------------------------------
+# The plug-ins write GB2312 text: the Chinese ANSI code page (936) comes from a zh_CN locale.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+"$wine" wineboot -i >/dev/null 2>&1
+
+# Wine ships no CJK font: put WenQuanYi Micro Hei into the prefix and let it stand in for the
+# fonts of menus and dialogs.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/wqy-microhei.ttc"
+reg=$build/cjk-fonts.reg
+{
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  for face in "MS Shell Dlg" "MS Shell Dlg 2" Tahoma "Segoe UI" SimSun "Microsoft YaHei" "MS Sans Serif"; do
+    printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+  done
+} >"$reg"
+"$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
+"$wineserver" -w
+
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/windows/screenshot-editor.sh" \
+  "$wine" "$build/bin/Quorvel.exe" "$shot"
+"$wineserver" -k || true
+echo "Screenshot of the Windows editor under Wine: $shot"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds wxWidgets 3.2 for 64-bit Windows (MinGW-w64, static) from Debian's source package into a
+# cache folder outside the clone. Prints the path of its wx-config. Runs once; later calls reuse it.
+# Usage: scripts/windows/build-wx.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
+host=x86_64-w64-mingw32
+prefix=$cache/install
+wxconfig=$prefix/bin/wx-config
+
+if [ -x "$wxconfig" ]; then
+  echo "$wxconfig"
+  exit 0
+fi
+
+"$root/scripts/deps.sh" dpkg-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev >&2
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# apt-get source needs a deb-src entry: derive one from the machine's own deb entries.
+if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $sudo tee /etc/apt/sources.list.d/quorvel-deb-src.sources >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      $sudo tee /etc/apt/sources.list.d/quorvel-deb-src.list >/dev/null
+  fi
+  $sudo apt-get update -qq >&2
+fi
+
+# Unpacks Debian's source package $1 under the cache once; prints its folder.
+unpack() {
+  local dir
+  dir=$(find "$cache/src" -maxdepth 1 -type d -name "$1-*" | head -n 1)
+  if [ -z "$dir" ]; then
+    # A mirror may lack the newest (security) version's sources: fall back to the older ones.
+    local version
+    for version in $(apt-cache showsrc "$1" | awk '/^Version:/ {print $2}' | sort -rV); do
+      (cd "$cache/src" && apt-get source -qq "$1=$version" >&2) && break
+    done
+    dir=$(find "$cache/src" -maxdepth 1 -type d -name "$1-*" | head -n 1)
+  fi
+  echo "$dir"
+}
+mkdir -p "$cache/src"
+
+# The editor's icons are PNG and Debian ships no MinGW libpng: build it from its source package.
+if [ ! -f "$prefix/lib/libpng.a" ]; then
+  png=$(unpack libpng1.6)
+  mkdir -p "$cache/build-png"
+  (cd "$cache/build-png" &&
+    "$png/configure" --host=$host --prefix="$prefix" --disable-shared --disable-tools \
+      CC=$host-gcc-posix >&2 &&
+    make -j"$(nproc)" >&2 && make install >&2)
+fi
+
+src=$(unpack wxwidgets3.2)
+
+# A static MSW build with the editor's parts (core, base, stc, webview); JPEG, TIFF, XML, SVG and
+# HTML parts the editor does not use stay out, which roughly halves the build.
+mkdir -p "$cache/build"
+cd "$cache/build"
+if [ ! -f Makefile ]; then
+  "$src/configure" --host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
+    --disable-shared --with-msw --with-zlib=sys --with-libpng=sys --enable-unicode \
+    --without-libjpeg --without-libtiff --without-expat --without-liblzma \
+    --without-regex --without-opengl --without-libcurl --without-nanosvg \
+    --disable-xrc --disable-html --disable-svg --disable-richtext --disable-propgrid \
+    --disable-ribbon --disable-aui --disable-mediactrl --disable-sound --disable-joystick \
+    --disable-htmlhelp --disable-mshtmlhelp --disable-webrequest --disable-secretstore \
+    --disable-webviewedge --disable-debug_info --disable-tests \
+    CC=$host-gcc-posix CXX=$host-g++-posix \
+    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
+fi
+nice -n 10 make -j"$(nproc)" >&2
+make install >&2
+echo "$wxconfig"
