@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows editor (64-bit) with its sample plug-ins into a zip, then starts it under Wine
-# on a virtual display, applies a sample plug-in, opens the "插件" menu and takes a screenshot.
+# on a virtual display, applies two sample plug-ins, opens the "插件" menu and takes a screenshot.
 # The first run builds wxWidgets for MinGW from Debian's sources into ~/.cache/quorvel/wx-mingw
-# (about 25 minutes on two cores); later runs reuse it. Not part of the test run.
+# (about 20 minutes on two cores); later runs reuse it. Not part of the test run.
 # Usage: scripts/windows/build-editor.sh [screenshot.png]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
