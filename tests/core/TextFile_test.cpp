@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorOf.h"
 #include "platform/QuorvelError.h"
 
 #ifndef _WIN32
@@ -29,16 +30,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const TQuorvelError& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
-}
 
 [[maybe_unused]] std::string Reason(int error) { return std::strerror(error); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ErrorOf.h"
 #include "PlugInFolder.h"
 #include "common/uCommon.h"
 #include "platform/CodePage.h"
@@ -208,16 +209,6 @@ std::string SystemText(DWORD error) {
   std::string s = text;
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const TQuorvelError& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
 }
 
 TEST(WindowsFiles, ErrorsNameThePathAndTheSystemsReason) {

@@ -3,19 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "platform/QuorvelError.h"
 
 namespace {
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const TQuorvelError& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
-}
 
 std::string T(int i) { return std::string("T").append(std::to_string(i)); }
 
