@@ -1,29 +1,57 @@
 #!/usr/bin/env bash
-# Builds the Windows editor (64-bit) with its sample plug-ins into a zip, then starts it under Wine
-# on a virtual display, applies two sample plug-ins, opens the "插件" menu and takes a screenshot.
-# The first run builds wxWidgets for MinGW from Debian's sources into ~/.cache/quorvel/wx-mingw
-# (about 20 minutes on two cores); later runs reuse it. Not part of the test run.
-# Usage: scripts/windows/build-editor.sh [screenshot.png]
+# Builds the Windows editor with its sample plug-ins into a zip, for 64-bit (x86_64, the default) or
+# 32-bit (i686) Windows. The 64-bit editor is then started under Wine on a virtual display, applies
+# two sample plug-ins, opens the "插件" menu and takes a screenshot. The 32-bit one cannot run here
+# (this kernel runs no 32-bit code): check-editor-i686.sh inspects its zip instead.
+# The first run for an architecture builds wxWidgets for MinGW from Debian's sources into
+# ~/.cache/quorvel/wx-mingw (wx-mingw-i686 for 32-bit; about 20 minutes on two cores); later runs
+# reuse it. Not part of the test run.
+# Usage: scripts/windows/build-editor.sh [--arch x86_64|i686] [screenshot.png]
+# The architecture may also come from $QUORVEL_WINDOWS_ARCH.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-editor
-shot=${1:-$build/windows-screenshot.png}
-shot=$(realpath -m "$shot")
+arch=${QUORVEL_WINDOWS_ARCH:-x86_64}
+shot=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arch) arch=${2:?"--arch needs x86_64 or i686"}; shift 2 ;;
+    --arch=*) arch=${1#--arch=}; shift ;;
+    -*) echo "Unknown option '$1'. Usage: $0 [--arch x86_64|i686] [screenshot.png]" >&2; exit 2 ;;
+    *) shot=$1; shift ;;
+  esac
+done
 
-"$root/scripts/deps.sh" g++-mingw-w64-x86-64 binutils-mingw-w64 wine64 locales fonts-wqy-microhei \
-  xvfb xauth xdotool imagemagick
-wxconfig=$("$root/scripts/windows/build-wx.sh")
+case $arch in
+  x86_64)
+    build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-editor
+    "$root/scripts/deps.sh" g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev wine64 locales \
+      fonts-wqy-microhei xvfb xauth xdotool imagemagick
+    ;;
+  i686)
+    build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-editor-i686
+    [ -z "$shot" ] || { echo "The 32-bit editor cannot run here, so it takes no screenshot." >&2; exit 2; }
+    "$root/scripts/deps.sh" g++-mingw-w64-i686 binutils-mingw-w64 libz-mingw-w64-dev
+    ;;
+  *) echo "Unknown architecture '$arch': use x86_64 or i686." >&2; exit 2 ;;
+esac
+shot=$(realpath -m "${shot:-$build/windows-screenshot.png}")
+wxconfig=$("$root/scripts/windows/build-wx.sh" "$arch")
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
   -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
 cmake --build "$build" --target Quorvel quorvel_sample_plugins
 
 # The zip holds what a user unpacks: the program and its PlugIns folder.
-zip=$build/Quorvel-windows-x86_64.zip
+zip=$build/Quorvel-windows-$arch.zip
 rm -f "$zip"
 (cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe PlugIns)
 echo "Windows editor: $zip"
+
+if [ "$arch" = i686 ]; then
+  "$root/scripts/windows/check-editor-i686.sh" "$zip"
+  exit 0
+fi
 
 # ---- A run under Wine on a virtual display ------------------------------------------------
 # The plug-ins write GB2312 text: the Chinese ANSI code page (936) comes from a zh_CN locale.

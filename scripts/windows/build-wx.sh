@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds wxWidgets 3.2 for 64-bit Windows (MinGW-w64, static) from Debian's source package into a
-# cache folder outside the clone. Prints the path of its wx-config. Runs once; later calls reuse it.
-# Usage: scripts/windows/build-wx.sh
+# Builds wxWidgets 3.2 for Windows (MinGW-w64, static) from Debian's source package into a cache
+# folder outside the clone. Prints the path of its wx-config. Runs once; later calls reuse it.
+# Usage: scripts/windows/build-wx.sh [x86_64|i686]   (default: $QUORVEL_WINDOWS_ARCH, else x86_64)
+# The 64-bit build goes to ~/.cache/quorvel/wx-mingw ($QUORVEL_WX_CACHE), the 32-bit one to the
+# same folder with "-i686" appended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+arch=${1:-${QUORVEL_WINDOWS_ARCH:-x86_64}}
 cache=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
-host=x86_64-w64-mingw32
+case $arch in
+  x86_64) compiler=g++-mingw-w64-x86-64 ;;
+  i686) compiler=g++-mingw-w64-i686 cache=$cache-i686 ;;
+  *) echo "Unknown architecture '$arch': use x86_64 or i686." >&2; exit 2 ;;
+esac
+host=$arch-w64-mingw32
 prefix=$cache/install
 wxconfig=$prefix/bin/wx-config
 
@@ -14,7 +22,7 @@ if [ -x "$wxconfig" ]; then
   exit 0
 fi
 
-"$root/scripts/deps.sh" dpkg-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev >&2
+"$root/scripts/deps.sh" dpkg-dev "$compiler" binutils-mingw-w64 libz-mingw-w64-dev >&2
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
