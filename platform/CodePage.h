@@ -13,12 +13,15 @@
 
 #include "platform/QuorvelError.h"
 
-// Raised when a character of the editor's text has no encoding in the document code page.
+// Raised when a character of the editor's text has no encoding in the document code page (or
+// in the encoding named).
 class TUnrepresentableCharError : public TQuorvelError {
-public:
+ public:
   TUnrepresentableCharError(std::size_t offset, char32_t codePoint);
+  TUnrepresentableCharError(std::size_t offset, char32_t codePoint, const std::string& encoding);
   std::size_t Offset;  // byte offset of the character in the UTF-8 text
   char32_t CodePoint;
+  std::string Encoding;  // the encoding's short name, as DocumentCodePageName gives it
 };
 
 std::string DocumentToUtf8(std::string_view document);

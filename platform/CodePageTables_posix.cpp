@@ -1,17 +1,19 @@
-// Decoding tables of GB18030, the document code page on systems without an ANSI code page.
+// Decoding tables from iconv: GB18030, the document code page on systems without an ANSI code
+// page, and any charset a page declares.
 #include <iconv.h>
 
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/CodePageTables.h"
+#include "platform/QuorvelError.h"
 
 namespace {
 
 class TIconv {
-public:
-  TIconv() : FHandle(iconv_open("UTF-32LE", "GB18030")) {
-    if (FHandle == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("GB18030 converter not available");
+ public:
+  explicit TIconv(const char* charset) : FHandle(iconv_open("UTF-32LE", charset)) {
+    if (FHandle == reinterpret_cast<iconv_t>(-1))
+      throw TQuorvelError(std::string("No converter for the charset ") + charset);
   }
   ~TIconv() { iconv_close(FHandle); }
   TIconv(const TIconv&) = delete;
@@ -32,9 +34,27 @@ public:
     return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<char32_t>(u[3]) << 24));
   }
 
-private:
+ private:
   iconv_t FHandle;
 };
+
+void FillSingle(TCodePageTables& t, TIconv& conv) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const unsigned char byte = static_cast<unsigned char>(b);
+    t.Single[b] = t.Lead[b] ? NoChar : conv.Decode(&byte, 1);
+  }
+}
+
+void FillDouble(TCodePageTables& t, TIconv& conv, unsigned firstTrail) {
+  t.Double.assign(256 * 256, NoChar);
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (!t.Lead[lead]) continue;
+    for (unsigned trail = firstTrail; trail <= 0xFF; ++trail) {
+      const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      t.Double[lead * 256 + trail] = conv.Decode(bytes, 2);
+    }
+  }
+}
 
 }  // namespace
 
@@ -42,31 +62,29 @@ TCodePageTables LoadCodePageTables() {
   TCodePageTables t;
   t.Kind = TCodePageTables::Gb18030;
   t.Name = "GB18030";
-  TIconv conv;
+  TIconv conv("GB18030");
+  for (unsigned b = 0; b < 256; ++b) t.Lead[b] = b >= 0x81 && b <= 0xFE;
+  FillSingle(t, conv);
+  FillDouble(t, conv, 0x40);
+  FillFourBmp(t, [&](const unsigned char* bytes, std::size_t n) { return conv.Decode(bytes, n); });
+  return t;
+}
+
+// A byte that is no character by itself but begins two-byte characters is a lead byte.
+TCodePageTables LoadCharsetTables(const std::string& name, const char* iconvName,
+                                  unsigned /*windowsCodePage*/) {
+  TCodePageTables t;
+  t.Kind = TCodePageTables::DoubleByte;
+  t.Name = name;
+  TIconv conv(iconvName);
+  for (unsigned b = 0; b < 256; ++b) t.Lead[b] = false;
+  FillSingle(t, conv);
+  for (unsigned b = 0; b < 256; ++b) t.Lead[b] = t.Single[b] == NoChar;
+  FillDouble(t, conv, 0x21);
   for (unsigned b = 0; b < 256; ++b) {
-    t.Lead[b] = b >= 0x81 && b <= 0xFE;
-    const unsigned char byte = static_cast<unsigned char>(b);
-    t.Single[b] = t.Lead[b] ? NoChar : conv.Decode(&byte, 1);
-  }
-  t.Double.assign(256 * 256, NoChar);
-  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (trail == 0x7F) continue;
-      const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-      t.Double[lead * 256 + trail] = conv.Decode(bytes, 2);
-    }
-  }
-  t.FourBmp.assign(FourBmpCount, NoChar);
-  for (unsigned i = 0; i < FourBmpCount; ++i) {
-    unsigned k = i;
-    unsigned char bytes[4];
-    bytes[3] = static_cast<unsigned char>(0x30 + k % 10);
-    k /= 10;
-    bytes[2] = static_cast<unsigned char>(0x81 + k % 126);
-    k /= 126;
-    bytes[1] = static_cast<unsigned char>(0x30 + k % 10);
-    bytes[0] = static_cast<unsigned char>(0x81 + k / 10);
-    t.FourBmp[i] = conv.Decode(bytes, 4);
+    bool any = false;
+    for (unsigned trail = 0; trail < 256 && !any; ++trail) any = t.Double[b * 256 + trail] != NoChar;
+    t.Lead[b] = any;
   }
   return t;
 }
