@@ -33,6 +33,10 @@ THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font) : wxStyledTextCtr
   SetWrapMode(wxSTC_WRAP_WORD);
   SetMarginWidth(1, 0);
   UsePopUp(wxSTC_POPUP_NEVER);
+  Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ++FChangeCount;
+    event.Skip();
+  });
   // Tab moves the focus on, as in the other fields of the window; the editor does not take it.
   Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown())
@@ -52,33 +56,44 @@ TUnsavableLineError::TUnsavableLineError(std::size_t line)
                     DocumentCodePageName() + " cannot hold"),
       Line(line) {}
 
-std::string THtmlEditor::ToDocument(std::string_view utf8) const {
+TTextTooLargeError::TTextTooLargeError()
+    : TQuorvelError("文本太大：编辑器最多容纳 " + std::to_string(THtmlEditor::MaxTextBytes) +
+                    " 字节（2 GiB），文档没有改变") {}
+
+TPageText THtmlEditor::ToPage(std::string_view utf8, std::size_t lineBase) const {
   try {
-    return Utf8ToDocument(utf8);
+    return TPageText(Utf8ToDocument(utf8));
   } catch (const TUnrepresentableCharError& error) {
-    // Every line break of the texts converted here is CR LF.
-    const auto end = utf8.begin() + static_cast<std::ptrdiff_t>(std::min(error.Offset, utf8.size()));
-    throw TUnsavableLineError(1 + static_cast<std::size_t>(std::count(utf8.begin(), end, '\n')));
+    const std::size_t offset = std::min(error.Offset, utf8.size());
+    throw TUnsavableLineError(1 + lineBase + CountLineBreaks(utf8.substr(0, offset)));
   }
 }
 
-std::string THtmlEditor::GetWholeText() const { return ToDocument(CanonicalWholeText(Buffer())); }
+TPageText THtmlEditor::GetWholeText() const { return ToPage(CanonicalWholeText(Buffer())); }
 
-std::string THtmlEditor::GetFileText() const { return ToDocument(LineBreaksToCrLf(Buffer())); }
+TPageText THtmlEditor::GetFileText() const { return ToPage(LineBreaksToCrLf(Buffer())); }
 
 void THtmlEditor::Quietly(const std::function<void()>& change) {
   // Per-change notifications and the control's own undo record would cost more than the
-  // insertion itself on a large text; the program's own replacements need neither.
-  const int eventMask = GetModEventMask();
+  // insertion itself on a large text; the program's own replacements need neither. Both come
+  // back however the change ends.
+  struct TRestore {
+    THtmlEditor& Editor;
+    int EventMask;
+    ~TRestore() {
+      Editor.SetUndoCollection(true);
+      Editor.EmptyUndoBuffer();
+      Editor.SetModEventMask(EventMask);
+    }
+  } restore{*this, GetModEventMask()};
   SetModEventMask(0);
   SetUndoCollection(false);
+  ++FChangeCount;
   change();
-  SetUndoCollection(true);
-  EmptyUndoBuffer();
-  SetModEventMask(eventMask);
 }
 
 void THtmlEditor::ReplaceAll(const std::string& utf8) {
+  if (utf8.size() > MaxTextBytes) throw TTextTooLargeError();
   Quietly([&] {
     ClearAll();
     AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
@@ -87,47 +102,89 @@ void THtmlEditor::ReplaceAll(const std::string& utf8) {
   MarkSaved();
 }
 
-void THtmlEditor::ReplaceChangedPart(std::string_view text) {
-  const std::string utf8 = DocumentToUtf8(CanonicalWholeText(text));
+namespace {
+
+// Both texts are UTF-8: a cut is made only where a character starts in both.
+bool InsideCharacter(std::string_view s, std::size_t at) {
+  return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void THtmlEditor::ReplaceRange(std::string_view utf8, long caret) {
+  if (utf8.size() > MaxTextBytes) throw TTextTooLargeError();
   const std::string_view old = Buffer();
   const std::size_t shorter = std::min(old.size(), utf8.size());
-  // Both texts are UTF-8: cut only where a character starts in both.
-  auto inside = [](std::string_view s, std::size_t at) {
-    return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
-  };
   std::size_t prefix = 0;
   while (prefix < shorter && old[prefix] == utf8[prefix]) ++prefix;
-  while (prefix > 0 && (inside(old, prefix) || inside(utf8, prefix))) --prefix;
+  while (prefix > 0 && (InsideCharacter(old, prefix) || InsideCharacter(utf8, prefix))) --prefix;
   std::size_t suffix = 0;
-  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == utf8[utf8.size() - 1 - suffix])
-    ++suffix;
-  while (suffix > 0 && (inside(old, old.size() - suffix) || inside(utf8, utf8.size() - suffix))) --suffix;
+  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == utf8[utf8.size() - 1 - suffix]) ++suffix;
+  while (suffix > 0 && (InsideCharacter(old, old.size() - suffix) || InsideCharacter(utf8, utf8.size() - suffix)))
+    --suffix;
+  if (caret < 0) {
+    // Carry the caret: beside the same character outside the change, at the change's end inside.
+    const auto oldCaret = static_cast<std::size_t>(GetCurrentPos());
+    if (oldCaret <= prefix)
+      caret = static_cast<long>(oldCaret);
+    else if (oldCaret >= old.size() - suffix)
+      caret = static_cast<long>(oldCaret - old.size() + utf8.size());
+    else
+      caret = static_cast<long>(utf8.size() - suffix);
+  }
+  const int firstLine = GetFirstVisibleLine();
   const long oldEnd = static_cast<long>(old.size() - suffix);
   Quietly([&] {
     SetTargetRange(static_cast<long>(prefix), oldEnd);
     ReplaceTargetRaw(utf8.data() + prefix, static_cast<int>(utf8.size() - suffix - prefix));
   });
-  GotoPos(0);
+  SetEmptySelection(caret);
+  SetFirstVisibleLine(firstLine);
   MarkSaved();
 }
 
-void THtmlEditor::SetWholeText(std::string_view text) {
-  ReplaceAll(DocumentToUtf8(CanonicalWholeText(text)));
+void THtmlEditor::ReplaceChangedPart(const TPageText& text) {
+  ReplaceRange(DocumentToUtf8(CanonicalWholeText(text.View())), -1);
 }
 
-void THtmlEditor::LoadFileText(std::string_view bytes) { ReplaceAll(DocumentToUtf8(bytes)); }
-
-std::string THtmlEditor::GetSelText() const {
-  const long start = GetSelectionStart(), end = GetSelectionEnd();
-  return ToDocument(Buffer().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+void THtmlEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret) {
+  const std::string_view page = text.View();
+  std::string utf8 = DocumentToUtf8(page.substr(0, std::min(caret, page.size())));
+  const auto utf8Caret = static_cast<long>(utf8.size());
+  if (caret < page.size()) utf8 += DocumentToUtf8(page.substr(caret));
+  ReplaceRange(utf8, utf8Caret);
 }
 
-void THtmlEditor::SetSelText(std::string_view text) {
-  const std::string utf8 = DocumentToUtf8(text);
-  TargetFromSelection();
-  const int start = GetTargetStart();
-  ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.size()));
-  GotoPos(start + static_cast<int>(utf8.size()));
+void THtmlEditor::SetWholeText(const TPageText& text) {
+  ReplaceAll(DocumentToUtf8(CanonicalWholeText(text.View())));
+}
+
+void THtmlEditor::LoadFileText(const TPageText& bytes) { ReplaceAll(DocumentToUtf8(bytes.View())); }
+
+TPageWithSelection THtmlEditor::GetPageWithSelection() const {
+  const std::string_view buffer = Buffer();
+  const auto start = static_cast<std::size_t>(GetSelectionStart());
+  const auto end = static_cast<std::size_t>(GetSelectionEnd());
+  // Converted piece by piece so that the selection's bounds are known in page bytes; every
+  // bound stands between two characters, so the pieces join to the whole page.
+  TPageText before = ToPage(buffer.substr(0, start));
+  const std::size_t breaks = CountLineBreaks(buffer.substr(0, start));
+  const TPageText selected = ToPage(buffer.substr(start, end - start), breaks);
+  const TPageText after =
+      ToPage(buffer.substr(end), breaks + CountLineBreaks(buffer.substr(start, end - start)));
+  TPageWithSelection page;
+  page.Selection = {before.size(), before.size() + selected.size()};
+  page.Text = std::move(before);
+  page.Text.Bytes.reserve(page.Text.size() + selected.size() + after.size());
+  page.Text.Bytes += selected.Bytes;
+  page.Text.Bytes += after.Bytes;
+  return page;
+}
+
+TPageText THtmlEditor::GetSelText() const {
+  const auto start = static_cast<std::size_t>(GetSelectionStart());
+  const auto end = static_cast<std::size_t>(GetSelectionEnd());
+  return ToPage(Buffer().substr(start, end - start), CountLineBreaks(Buffer().substr(0, start)));
 }
 
 void THtmlEditor::MarkSaved() {

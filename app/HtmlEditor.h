@@ -1,13 +1,17 @@
-// The HTML source editor: a Scintilla control that speaks document bytes at its boundary.
+// The HTML source editor: a Scintilla control that speaks page bytes at its boundary.
 #pragma once
 
 #include <wx/stc/stc.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/QuorvelError.h"
+#include "platform/TextKinds.h"
+#include "plugins/PlugInStep.h"
 
 // The editor's text holds a character the document code page cannot hold, on line Line.
 class TUnsavableLineError : public TQuorvelError {
@@ -16,46 +20,73 @@ class TUnsavableLineError : public TQuorvelError {
   std::size_t Line;
 };
 
+// A text too large for the control, which counts its positions in a signed 32-bit number.
+class TTextTooLargeError : public TQuorvelError {
+ public:
+  TTextTooLargeError();
+};
+
+// The page as the editor holds it (line breaks as they are) and the selection in it.
+struct TPageWithSelection {
+  TPageText Text;
+  TPageRange Selection;
+};
+
 class THtmlEditor : public wxStyledTextCtrl {
  public:
+  // The most UTF-8 bytes the control holds.
+  static constexpr std::size_t MaxTextBytes = INT_MAX;
+
   THtmlEditor(wxWindow* parent, const wxFont& font);
 
   // Texts in the document code page raise TUnsavableLineError when a character has no
-  // encoding there (possible only with the narrower ANSI code pages of Windows).
+  // encoding there (possible only with the narrower ANSI code pages of Windows). Every change
+  // that would make the text larger than MaxTextBytes raises TTextTooLargeError and changes
+  // nothing.
 
   // The whole text in the document code page: every line followed by CR LF, the last one
   // included; empty for an empty editor.
-  std::string GetWholeText() const;
+  TPageText GetWholeText() const;
   // Empties the editor (which clears the modified flag), then inserts the lines of text,
   // split at CR LF, lone CR and lone LF.
-  void SetWholeText(std::string_view text);
+  void SetWholeText(const TPageText& text);
   // Ends as SetWholeText does, but leaves the text at the start and at the end that stays the
   // same in place, so the control lays out again only what changed: after a plug-in step on a
-  // large page that is a few lines, not the whole page.
-  void ReplaceChangedPart(std::string_view text);
+  // large page that is a few lines, not the whole page. The caret stays beside the character it
+  // stood beside; inside the changed part it moves to that part's end. The first visible line
+  // stays.
+  void ReplaceChangedPart(const TPageText& text);
+  // The same for a text already in the whole-text form, with the caret put at caret, a byte
+  // offset of text on a character boundary.
+  void ReplaceChangedPart(const TPageText& text, std::size_t caret);
 
   // The text as a file holds it: every line break as CR LF, nothing added at the end.
-  std::string GetFileText() const;
+  TPageText GetFileText() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
-  void LoadFileText(std::string_view bytes);
+  void LoadFileText(const TPageText& bytes);
 
+  // The page with its line breaks as the editor holds them, and the selection in it.
+  TPageWithSelection GetPageWithSelection() const;
   // The selected text, in the document code page.
-  std::string GetSelText() const;
-  // Replaces the selection (or inserts at the caret) with text in the document code page.
-  void SetSelText(std::string_view text);
+  TPageText GetSelText() const;
 
   bool GetModified() const { return FForcedModified || GetModify(); }
   // Counts the present text as a change of the user's that closing must not lose.
   void MarkModified() { FForcedModified = true; }
   // Takes the present text as saved.
   void MarkSaved();
+  // Grows with every change of the text, the user's and the program's alike.
+  std::uint64_t ChangeCount() const { return FChangeCount; }
 
  private:
   void ReplaceAll(const std::string& utf8);
+  void ReplaceRange(std::string_view utf8, long caret);
   // Runs a change of the program's own without notifications or undo record.
   void Quietly(const std::function<void()>& change);
   std::string_view Buffer() const;
-  std::string ToDocument(std::string_view utf8) const;
+  // utf8 in the document code page; lineBase is the number of line breaks in front of it.
+  TPageText ToPage(std::string_view utf8, std::size_t lineBase = 0) const;
 
   bool FForcedModified = false;
+  std::uint64_t FChangeCount = 0;
 };

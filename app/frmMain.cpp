@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/ErrorReport.h"
 #include "app/HtmlEditor.h"
@@ -25,7 +26,8 @@
 #include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
-#include "plugins/HtmlMerge.h"
+#include "platform/TextLines.h"
+#include "plugins/PlugInStep.h"
 
 namespace {
 
@@ -42,6 +44,19 @@ const TStringList TemplateLines = {
 };
 
 const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
+
+const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
+const char* const DocumentChangedDuringCallText = "插件运行期间文档被修改了，插件的结果没有合并，文档保持修改后的样子。";
+
+// A menu caption that shows name exactly: "&" is no mnemonic, a tab no accelerator, and an
+// empty name still gives an item (of one blank).
+wxString MenuCaptionOf(const std::string& utf8Name) {
+  wxString caption = wxString::FromUTF8(utf8Name);
+  caption.Replace("&", "&&");
+  caption.Replace("\t", " ");
+  if (caption.empty()) caption = " ";
+  return caption;
+}
 
 }  // namespace
 
@@ -81,7 +96,7 @@ void TFormMain::BuildDescription() {
   FPreview = std::make_unique<TPreviewBrowser>(TSPreview);
   PageCtrl->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     event.Skip();
-    Run([this] { PageCtrlChange(PageCtrl); });
+    RunCommand([this] { PageCtrlChange(PageCtrl); });
   });
 
   StatusBar = CreateStatusBar(1);
@@ -90,14 +105,14 @@ void TFormMain::BuildDescription() {
   OpenDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
                                            wxFD_OPEN);
   SaveDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
-                                           wxFD_SAVE);
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
 wxMenuItem* TFormMain::AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*)) {
   wxMenuItem* item = menu->Append(wxWindow::NewControlId(), wxString::FromUTF8(caption));
   if (handler != nullptr)
     Bind(
-        wxEVT_MENU, [this, handler](wxCommandEvent&) { Run([&] { (this->*handler)(this); }); },
+        wxEVT_MENU, [this, handler](wxCommandEvent&) { RunCommand([&] { (this->*handler)(this); }); },
         item->GetId());
   return item;
 }
@@ -129,7 +144,7 @@ void TFormMain::BuildEditorMenu() {
   MIPMHTMLCut = AddItem(PMHTMLEditor.get(), "剪切(&X)", &TFormMain::MIPMHTMLCutClick);
   MIPMHTMLDel = AddItem(PMHTMLEditor.get(), "删除(&D)", &TFormMain::MIPMHTMLDelClick);
   RichEditHTML->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
-    if (Run([this] { PMHTMLEditorPopup(this); })) RichEditHTML->PopupMenu(PMHTMLEditor.get());
+    if (FPlugInCalls == 0 && Run([this] { PMHTMLEditorPopup(this); })) RichEditHTML->PopupMenu(PMHTMLEditor.get());
   });
 }
 
@@ -154,6 +169,12 @@ void TFormMain::FormDestroy(wxObject*) {
 void TFormMain::X1Click(wxObject*) { Close(); }
 
 void TFormMain::OnCloseWindow(wxCloseEvent& event) {
+  if (FPlugInCalls > 0) {
+    // The window must outlive the plug-in's call: the close waits until the call returns.
+    FCloseRequested = true;
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
   TCloseAction action = caHide;
   const bool ok = Run([&] { FormClose(this, action); });
   if (!ok || action == caNone) {
@@ -190,7 +211,7 @@ std::string TFormMain::MakePreviewFileName() {
 }
 
 void TFormMain::NewDocument() {
-  RichEditHTML->SetWholeText(SCDoc.GetText());
+  RichEditHTML->SetWholeText(TPageText(SCDoc.GetText()));
   MMUndo->Enable(false);
   FUndoStack->Clear();
   FFileName.clear();
@@ -200,48 +221,87 @@ void TFormMain::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(
 
 void TFormMain::BuildPlugInMenu() {
   for (std::size_t i = 0; i < FPlugInList.size(); ++i) {
-    auto* item =
-        new TMenuItem(MIPlugIns, wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Name)),
-                      wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)), static_cast<int>(i));
+    auto* item = new TMenuItem(MIPlugIns, MenuCaptionOf(DocumentToUtf8(FPlugInList[i].Name)),
+                               wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)),
+                               static_cast<int>(i));
     MIPlugIns->Append(item);
     FPlugInItems.push_back(item);
     Bind(
-        wxEVT_MENU, [this, item](wxCommandEvent&) { Run([&] { PlugInMenuClick(item); }); }, item->GetId());
+        wxEVT_MENU, [this, item](wxCommandEvent&) { RunCommand([&] { PlugInMenuClick(item); }); },
+        item->GetId());
   }
 }
 
 void TFormMain::PlugInMenuClick(wxObject* Sender) {
   const TPlugInInfo& plugIn = FPlugInList.at(static_cast<std::size_t>(static_cast<TMenuItem*>(Sender)->Tag));
-  TPlugInResult result;
-  try {
-    result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), RichEditHTML->GetSelText());
-  } catch (const TPlugInLoadError& error) {
-    FInteraction.ShowMessage(error.what());
+  // Everything the step starts from is taken before the call: whatever happens while the
+  // plug-in runs, the step is worked out from this state or not at all.
+  const TPageWithSelection page = RichEditHTML->GetPageWithSelection();
+  const std::string_view selected =
+      page.Text.View().substr(page.Selection.Start, page.Selection.End - page.Selection.Start);
+  if (selected.find('\0') != std::string_view::npos) {
+    // The plug-in would read the selection only up to the NUL, yet all of it would be replaced.
+    FInteraction.ShowMessage(SelectionHoldsNulText);
     return;
   }
+  const std::uint64_t changesBefore = RichEditHTML->ChangeCount();
+  TPlugInResult result;
+  {
+    const TPlugInCallScope call(*this);
+    try {
+      result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), selected);
+    } catch (const TPlugInLoadError& error) {
+      FInteraction.ShowMessage(error.what());
+      return;
+    }
+  }
   if (!result.Applied) return;
-  FUndoStack->Push(RichEditHTML->GetWholeText());
-  RichEditHTML->SetSelText(result.Fragment);
-  std::string text =
-      MergePieces(RichEditHTML->GetWholeText(), result.BodyTail, result.BodyAttributes, result.HeadTail);
+  if (RichEditHTML->ChangeCount() != changesBefore) {
+    FInteraction.ShowMessage(DocumentChangedDuringCallText);
+    return;
+  }
+  const TPlugInStep step = ComputePlugInStep(
+      page.Text, page.Selection,
+      {TPageText(result.Fragment), TPageText(result.BodyTail), TPageText(result.BodyAttributes),
+       TPageText(result.HeadTail)});
+  ApplyStep(TPageText(CanonicalWholeText(page.Text.View())), step);
+}
+
+void TFormMain::ApplyStep(TPageText snapshot, const TPlugInStep& step) {
+  // The snapshot goes on the stack only together with the change it takes back: if the
+  // editor refuses the new text, the stack is as it was.
+  FUndoStack->Push(std::move(snapshot.Bytes));
+  try {
+    RichEditHTML->ReplaceChangedPart(step.Text, step.Caret);
+  } catch (...) {
+    FUndoStack->Pop();
+    throw;
+  }
   MMUndo->Enable(true);
-  ReplaceAfterPlugInStep(text);
-}
-
-void TFormMain::MMUndoClick(wxObject*) {
-  ReplaceAfterPlugInStep(FUndoStack->Pop());
-  if (FUndoStack->IsEmpty()) MMUndo->Enable(false);
-}
-
-void TFormMain::ReplaceAfterPlugInStep(const std::string& text) {
-  const int caret = RichEditHTML->GetCurrentPos();
-  const int firstLine = RichEditHTML->GetFirstVisibleLine();
-  RichEditHTML->ReplaceChangedPart(text);
-  RichEditHTML->GotoPos(std::min(caret, RichEditHTML->GetLength()));
-  RichEditHTML->SetFirstVisibleLine(firstLine);
   // The program's own replacement must not pass for an unchanged document: closing would
   // otherwise drop a plug-in's work or an Undo without asking.
   RichEditHTML->MarkModified();
+}
+
+void TFormMain::MMUndoClick(wxObject*) {
+  if (FUndoStack->IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
+  // The snapshot leaves the stack only once the editor holds it.
+  const TUndoStack& stack = *FUndoStack;
+  RichEditHTML->ReplaceChangedPart(TPageText(stack.Top()));
+  FUndoStack->Pop();
+  if (FUndoStack->IsEmpty()) MMUndo->Enable(false);
+  RichEditHTML->MarkModified();
+}
+
+TFormMain::TPlugInCallScope::TPlugInCallScope(TFormMain& form) : FForm(form) { ++FForm.FPlugInCalls; }
+
+TFormMain::TPlugInCallScope::~TPlugInCallScope() {
+  --FForm.FPlugInCalls;
+  // A close asked for while the plug-in ran is carried out now, with its question.
+  if (FForm.FPlugInCalls == 0 && FForm.FCloseRequested) {
+    FForm.FCloseRequested = false;
+    FForm.CallAfter([form = &FForm] { form->Close(); });
+  }
 }
 
 namespace {
@@ -263,8 +323,13 @@ std::string ClipboardText() {
 
 bool TFormMain::SaveChangesBeforeDropping() {
   if (!RichEditHTML->GetModified()) return true;
-  if (FInteraction.AskYesNo(SaveQuestion, SaveQuestionCaption) != IdYes) return true;
-  return SaveDocument();
+  switch (FInteraction.AskYesNo(SaveQuestion, SaveQuestionCaption)) {
+    case IdYes: return SaveDocument();
+    case IdNo: return true;
+    // Escape or the box's close button: neither answer, so the command is abandoned and the
+    // document stays.
+    default: return false;
+  }
 }
 
 void TFormMain::N3Click(wxObject*) {
@@ -276,7 +341,11 @@ void TFormMain::N2Click(wxObject*) {
   std::string path = FOpenDlgFileName;
   if (!FInteraction.ExecuteFileDialog(*OpenDlg, path)) return;
   FOpenDlgFileName = path;
-  RichEditHTML->LoadFileText(LoadFileBytes(path));
+  // Refused before it is read: the control could not hold it, and the open document stays.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > THtmlEditor::MaxTextBytes) throw TTextTooLargeError();
+  RichEditHTML->LoadFileText(TPageText(LoadFileBytes(path)));
   FFileName = path;
 }
 
@@ -296,13 +365,13 @@ bool TFormMain::SaveDocument() {
 }
 
 void TFormMain::WriteDocument(const std::string& path) {
-  std::string bytes;
+  TPageText bytes;
   try {
     bytes = RichEditHTML->GetFileText();
   } catch (const TUnsavableLineError& error) {
     throw TQuorvelError("Cannot create file \"" + path + "\". " + error.what() + "; nothing was written");
   }
-  SaveFileBytes(path, bytes);
+  SaveFileBytes(path, bytes.Bytes);
   RichEditHTML->MarkSaved();
 }
 
@@ -331,7 +400,7 @@ void TFormMain::MIPMHTMLDelClick(wxObject*) { RichEditHTML->Clear(); }
 
 void TFormMain::PageCtrlChange(wxObject*) {
   PreviewTabChanged(
-      PageCtrl->GetSelection(), [this] { return RichEditHTML->GetFileText(); }, FPreviewFile, *FPreview);
+      PageCtrl->GetSelection(), [this] { return RichEditHTML->GetFileText().Bytes; }, FPreviewFile, *FPreview);
 }
 
 void TFormMain::SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser) { FPreview = std::move(browser); }

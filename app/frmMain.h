@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/BigStringContainer.h"
+#include "platform/TextKinds.h"
 #include "plugins/PlugInHost.h"
 #include "undo/uUndoStack.h"
 
@@ -66,7 +67,14 @@ class TFormMain : public wxFrame {
   // application's error report. Returns false when it failed.
   template <typename Handler>
   bool Run(Handler handler);
+  // Runs a command of the window's: none runs while a plug-in's call is in progress.
+  template <typename Handler>
+  bool RunCommand(Handler handler) {
+    return FPlugInCalls == 0 && Run(handler);
+  }
   void ReportError(const std::string& message);
+  // True while a plug-in's call is in progress.
+  bool PlugInCallInProgress() const { return FPlugInCalls > 0; }
 
   // Components, in the order of the window's description.
   wxMenuBar* MainMenu1 = nullptr;
@@ -116,8 +124,20 @@ class TFormMain : public wxFrame {
   std::string MakePreviewFileName();
   void LoadPlugIns(const std::string& Dir);
   void BuildPlugInMenu();
-  // Replaces the whole text after a plug-in step or Undo, keeping the view where it was.
-  void ReplaceAfterPlugInStep(const std::string& text);
+  // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
+  void ApplyStep(TPageText snapshot, const struct TPlugInStep& step);
+  // Marks a plug-in's call in progress for its lifetime; a close asked for meanwhile is carried
+  // out once the last call has returned.
+  class TPlugInCallScope {
+   public:
+    explicit TPlugInCallScope(TFormMain& form);
+    ~TPlugInCallScope();
+    TPlugInCallScope(const TPlugInCallScope&) = delete;
+    TPlugInCallScope& operator=(const TPlugInCallScope&) = delete;
+
+   private:
+    TFormMain& FForm;
+  };
   void NewDocument();
   // Saves the document; false when the user cancelled the save dialog.
   bool SaveDocument();
@@ -138,6 +158,8 @@ class TFormMain : public wxFrame {
   std::string FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
   std::string FSaveDlgFileName;
   bool FHintRouted = false;
+  int FPlugInCalls = 0;
+  bool FCloseRequested = false;
 };
 
 template <typename Handler>

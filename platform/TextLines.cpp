@@ -60,3 +60,31 @@ std::string LineBreaksToCrLf(std::string_view text) {
   if (!endsInBreak && !out.empty()) out.resize(out.size() - 2);
   return out;
 }
+
+std::size_t CanonicalOffset(std::string_view text, std::size_t offset) {
+  std::size_t grown = 0;
+  std::size_t i = 0;
+  while ((i = text.find_first_of("\r\n", i)) != std::string_view::npos && i < offset) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      if (i + 1 == offset) ++offset;  // not between the two bytes of one break
+      i += 2;
+    } else {
+      ++grown;
+      ++i;
+    }
+  }
+  return offset + grown;
+}
+
+std::size_t CountLineBreaks(std::string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++breaks;
+    } else if (text[i] == '\r') {
+      ++breaks;
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return breaks;
+}

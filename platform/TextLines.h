@@ -19,3 +19,10 @@ std::string CanonicalWholeText(std::string_view text);
 
 // Every line break (CR LF, lone CR, lone LF) written as CR LF; nothing added at the end.
 std::string LineBreaksToCrLf(std::string_view text);
+
+// Where offset into text lands in CanonicalWholeText(text): every lone CR or lone LF before it
+// grows by one byte. An offset between the CR and the LF of a pair moves behind the pair.
+std::size_t CanonicalOffset(std::string_view text, std::size_t offset);
+
+// The number of line breaks in text: CR LF, lone CR and lone LF count one each.
+std::size_t CountLineBreaks(std::string_view text);

@@ -5,16 +5,6 @@
 
 namespace {
 
-// Start of every non-overlapping occurrence of marker, left to right.
-std::vector<std::size_t> FindAll(std::string_view text, std::string_view marker) {
-  std::vector<std::size_t> found;
-  if (marker.empty()) return found;
-  for (std::size_t at = text.find(marker); at != std::string_view::npos;
-       at = text.find(marker, at + marker.size()))
-    found.push_back(at);
-  return found;
-}
-
 // text with replacement put in place of marker at each of the positions: one copy, one allocation.
 std::string ReplaceAt(std::string_view text, const std::vector<std::size_t>& positions,
                       std::size_t markerSize, std::string_view replacement) {
@@ -40,6 +30,15 @@ std::string InsertBeforeMarkers(std::string_view text, std::string_view marker, 
 }
 
 }  // namespace
+
+std::vector<std::size_t> FindAll(std::string_view text, std::string_view marker) {
+  std::vector<std::size_t> found;
+  if (marker.empty()) return found;
+  for (std::size_t at = text.find(marker); at != std::string_view::npos;
+       at = text.find(marker, at + marker.size()))
+    found.push_back(at);
+  return found;
+}
 
 bool Contains(std::string_view text, std::string_view marker) {
   return text.find(marker) != std::string_view::npos;

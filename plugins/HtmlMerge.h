@@ -4,10 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view BodyCloseMarker = "</body>";
 inline constexpr std::string_view BodyOpenMarker = "<body";
 inline constexpr std::string_view HeadCloseMarker = "</head>";
+
+// Start of every occurrence of marker, found from left to right without overlap; none for an
+// empty marker.
+std::vector<std::size_t> FindAll(std::string_view text, std::string_view marker);
 
 // True when marker occurs in text at least once (an empty marker occurs everywhere).
 bool Contains(std::string_view text, std::string_view marker);

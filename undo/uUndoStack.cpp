@@ -35,6 +35,11 @@ std::string TUndoStack::Pop() {
   return text;
 }
 
+const std::string& TUndoStack::Top() const {
+  if (IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
+  return FList.back()->Value;
+}
+
 bool TUndoStack::IsFull() const { return Count() == FMaxDepth; }
 
 bool TUndoStack::IsEmpty() const { return Count() <= 0; }

@@ -33,6 +33,8 @@ class TUndoStack {
   virtual void Push(std::string text);
   // Removes the newest snapshot and returns its text; throws "Stack already Empty!" when empty.
   virtual std::string Pop();
+  // The newest snapshot's text, left on the stack; throws "Stack already Empty!" when empty.
+  virtual const std::string& Top() const;
   virtual bool IsFull() const;
   virtual bool IsEmpty() const;
   // Removes all snapshots, newest first; the depth stays.

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       command = Seconds([&] { Choose(form, form->N2); });
       RunUntilIdle();
     });
-    const bool opened = form->FileName() == path && editor.GetFileText() == page;
+    const bool opened = form->FileName() == path && editor.GetFileText().Bytes == page;
     // The bare load, once as it comes and once with word wrap on like the editor: wrapping a
     // large page is the editor control's own idle-time work.
     auto rawOpen = [&](bool wrap) {
@@ -151,16 +151,16 @@ int main(int argc, char** argv) {
         Choose(form, form->MMUndo);
         RunUntilIdle();
       });
-      const bool undone = editor.GetFileText() == page;
+      const bool undone = editor.GetFileText().Bytes == page;
       std::printf("plug-in step (footer)   %8.3f s  (%s)\n", step, grew ? "merged" : "NOT MERGED");
       std::printf("Undo                    %8.3f s  (%s)\n", undo, undone ? "text exact" : "DIFFERS");
     }
 
-    const double set = Seconds([&] { editor.SetWholeText(page); });
+    const double set = Seconds([&] { editor.SetWholeText(TPageText(page)); });
     std::string whole;
-    const double get = Seconds([&] { whole = editor.GetWholeText(); });
+    const double get = Seconds([&] { whole = editor.GetWholeText().Bytes; });
     std::string file;
-    const double fileText = Seconds([&] { file = editor.GetFileText(); });
+    const double fileText = Seconds([&] { file = editor.GetFileText().Bytes; });
     const int mask = editor.GetModEventMask();
     editor.SetModEventMask(wxSTC_MODEVENTMASKALL);
     editor.Bind(wxEVT_STC_MODIFIED, [](wxStyledTextEvent& e) { e.Skip(); });

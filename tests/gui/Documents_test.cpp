@@ -10,6 +10,7 @@
 
 #include "FormFixture.h"
 #include "app/QuorvelApp.h"
+#include "common/AskYesNo.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -134,12 +135,13 @@ TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
   const fs::path named = Dir / "named.htm";
   SaveAs(named);
   Type("edited");
-  const std::string before = Form->RichEditHTML->GetWholeText();
+  const std::string before = Form->RichEditHTML->GetWholeText().Bytes;
   const fs::path missing = Dir / "missing.htm";
+  User.YesNoAnswers.push_back(IdNo);
   Open(missing);
   ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
   EXPECT_EQ(User.Errors[0].Text, "Cannot open file \"" + missing.string() + "\". No such file or directory.");
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText(), before);
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
   EXPECT_EQ(Form->FileName(), named.string());
 }
 
@@ -222,7 +224,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   WriteFile(other, "<p>other</p>\r\n");
   if (c.Named) SaveAs(target);
   if (c.Modified) Type("<p>mine</p>");
-  const std::string text = Form->RichEditHTML->GetFileText();
+  const std::string text = Form->RichEditHTML->GetFileText().Bytes;
   const std::string onDisk = c.Named ? ReadFile(target) : std::string();
   if (c.SaveFails && c.Named) fs::permissions(target, fs::perms::owner_read);
   if (c.SaveFails && !c.Named) {
@@ -276,7 +278,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
       EXPECT_EQ(endSession.GetVeto(), !c.Proceeds);  // a window kept open holds the session end
       break;
     case New:
-      EXPECT_EQ(Form->RichEditHTML->GetWholeText() == Template, c.Proceeds);
+      EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes == Template, c.Proceeds);
       break;
     case OpenFile:
       EXPECT_EQ(Form->FileName() == other.string(), c.Proceeds);
@@ -285,7 +287,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
       break;
   }
   if (!c.Proceeds) {
-    EXPECT_EQ(Form->RichEditHTML->GetFileText(), text);
+    EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, text);
   }
 }
 
@@ -336,10 +338,10 @@ TEST_F(DocumentsTest, DeleteKeepsTheClipboardAndCutReplacesIt) {
   }
   Form->RichEditHTML->SetSelection(0, 6);  // "<html>"
   Choose(Form->MIPMHTMLDel);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText(), Template.substr(6));
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, Template.substr(6));
   Form->RichEditHTML->SetSelection(2, 8);  // "<head>"
   Choose(Form->MIPMHTMLPaste);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().substr(0, 8), "\r\nkept\r\n");
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes.substr(0, 8), "\r\nkept\r\n");
   Form->RichEditHTML->SetSelection(2, 6);
   Choose(Form->MIPMHTMLCut);
   wxClipboardLocker locker;

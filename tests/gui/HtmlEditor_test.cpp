@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/CodePage.h"
+
 namespace {
 
 struct TReplaceCase {
@@ -45,21 +47,54 @@ class ReplaceTest : public testing::TestWithParam<TReplaceCase> {
 TEST_P(ReplaceTest, EndsAsAWholeTextSetWould) {
   const TReplaceCase& c = GetParam();
   THtmlEditor* replaced = NewEditor();
-  replaced->SetWholeText(c.Before);
+  replaced->SetWholeText(TPageText(c.Before));
   replaced->AddText("typed");  // a change of the user's, which the replacement takes along
-  replaced->ReplaceChangedPart(c.After);
+  replaced->ReplaceChangedPart(TPageText(c.After));
   THtmlEditor* set = NewEditor();
-  set->SetWholeText(c.After);
+  set->SetWholeText(TPageText(c.After));
 
   EXPECT_EQ(Raw(*replaced), Raw(*set));
-  EXPECT_EQ(replaced->GetWholeText(), set->GetWholeText());
+  EXPECT_EQ(replaced->GetWholeText().Bytes, set->GetWholeText().Bytes);
   EXPECT_EQ(replaced->GetLineCount(), set->GetLineCount());
   EXPECT_FALSE(replaced->GetModified());
   EXPECT_FALSE(replaced->CanUndo());
-  EXPECT_EQ(replaced->GetCurrentPos(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplaceTest, testing::ValuesIn(ReplaceCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The caret marked '|' in UTF-8 texts: where it stands before the replacement and where it must
+// stand after it, beside the same character.
+struct TCaretCase {
+  const char* Name;
+  std::string Before, After;
+};
+
+const TCaretCase CaretCases[] = {
+    {"BeforeTheChangeStays", "a|bc\r\n", "a|bcX\r\n"},
+    {"BehindTheChangeMovesWithItsCharacter", "中|文\r\n", "X中|文\r\n"},
+    {"InsideTheChangeGoesToItsEnd", "ab|cd\r\n", "aXY|d\r\n"},
+    {"BehindAGrownMultiByteText", "<p>中文</p>|\r\n", "<head>页面</head>\r\n<p>中文</p>|\r\n"},
+    {"BehindAShrunkText", "一二三四|五\r\n", "一|五\r\n"},
+};
+
+class CaretTest : public ReplaceTest {};
+
+TEST_F(CaretTest, CarriedThroughTheReplacement) {
+  for (const TCaretCase& c : CaretCases) {
+    SCOPED_TRACE(c.Name);
+    std::string before = c.Before, after = c.After;
+    const std::size_t caretBefore = before.find('|'), caretAfter = after.find('|');
+    before.erase(caretBefore, 1);
+    after.erase(caretAfter, 1);
+    THtmlEditor* editor = NewEditor();
+    editor->SetWholeText(TPageText(Utf8ToDocument(before)));
+    editor->GotoPos(static_cast<int>(caretBefore));
+    editor->ReplaceChangedPart(TPageText(Utf8ToDocument(after)));
+    EXPECT_EQ(Raw(*editor), after);
+    EXPECT_EQ(editor->GetCurrentPos(), static_cast<int>(caretAfter));
+    EXPECT_TRUE(editor->GetSelectionEmpty());
+  }
+}
 
 }  // namespace

@@ -56,13 +56,13 @@ TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   const std::string url = PreviewUrl(Form->PreviewFile());
   Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
   SelectTab(1);
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
   EXPECT_NE(LoadFileBytes(Form->PreviewFile()).find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
 
   SelectTab(0);
   Type("<p>b</p>");
   SelectTab(1);  // entering again rewrites with the current text
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
   EXPECT_EQ(Urls, (std::vector<std::string>{url, "about:blank", url}));
   // Writing the preview is not saving the document.
   EXPECT_TRUE(Form->RichEditHTML->GetModified());

@@ -36,23 +36,23 @@ class PlugInsTest : public FormFixture {
   }
   // Puts text into the editor, selects [start, start + length) of it and runs the plug-in.
   void RunOn(const std::string& text, std::size_t start, std::size_t length, const std::string& plugIn) {
-    Form->RichEditHTML->SetWholeText(text);
+    Form->RichEditHTML->SetWholeText(TPageText(text));
     Form->RichEditHTML->SetSelection(static_cast<int>(start), static_cast<int>(start + length));
     ChoosePlugIn(plugIn);
   }
   // Runs Pieces with the pieces encoded in front of text; returns the editor's whole text.
   std::string Merge(const std::string& text, const std::string& fragment, const std::string& bodyTail,
                     const std::string& attributes, const std::string& headTail) {
-    Form->RichEditHTML->SetWholeText(Encode(fragment, bodyTail, attributes, headTail) + text);
+    Form->RichEditHTML->SetWholeText(TPageText(Encode(fragment, bodyTail, attributes, headTail) + text));
     // The editor holds the line breaks of the pieces as CR LF: select up to the fifth DEL.
-    const std::string held = Form->RichEditHTML->GetFileText();
+    const std::string held = Form->RichEditHTML->GetFileText().Bytes;
     std::size_t end = 0;
     for (int i = 0; i < 5; ++i) end = held.find('\x7f', end) + 1;
     Form->RichEditHTML->SetSelection(0, static_cast<int>(end));
     ChoosePlugIn("Pieces.so");
-    return Form->RichEditHTML->GetWholeText();
+    return Form->RichEditHTML->GetWholeText().Bytes;
   }
-  std::string Text() { return Form->RichEditHTML->GetWholeText(); }
+  std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
 };
 
 TEST_F(PlugInsTest, MenuHoldsAnItemPerPlugInWithNameHintAndIndex) {
@@ -128,14 +128,14 @@ TEST_F(PlugInsTest, StepIsUndoneWholeAndLeavesTheDocumentModified) {
 TEST_F(PlugInsTest, TemplateWithFourFixedPiecesAndNoSelectionThenUndo) {
   Form->RichEditHTML->GotoPos(0);  // a caret and no selection: the plug-in gets no text
   ChoosePlugIn("WorkedExample.so");
-  EXPECT_EQ(Form->RichEditHTML->GetFileText(),
+  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes,
             "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
             "<style>p { color: navy }</style>\r\n</head>\r\n"
             "<body bgcolor=\"#FFFFE0\"> \r\n"
             "<p>Made by a plug-in</p>\r\n</body>\r\n</html>\r\n");
   Choose(Form->MMUndo);
-  EXPECT_EQ(Form->RichEditHTML->GetFileText(), Template);
+  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, Template);
   EXPECT_TRUE(User.Errors.empty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(PlugInsTest, FailingPlugInsChangeNothing) {
     SCOPED_TRACE(c.Name);
     User.Messages.clear();
     User.Errors.clear();
-    Form->RichEditHTML->SetWholeText(Template);
+    Form->RichEditHTML->SetWholeText(TPageText(Template));
     Form->RichEditHTML->SetSelection(0, 6);
     ChoosePlugIn(c.PlugIn);
     EXPECT_EQ(Text(), Template);

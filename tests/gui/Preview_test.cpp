@@ -137,10 +137,10 @@ TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "editor");
   auto* editor = new THtmlEditor(frame, frame->GetFont());
   // Mixed line ends come back as CR LF; the Chinese text stays in the document code page.
-  editor->LoadFileText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend");
+  editor->LoadFileText(TPageText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend"));
   PreviewTabChanged(
-      1, [&] { return editor->GetFileText(); }, Path, Browser);
-  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText());
+      1, [&] { return editor->GetFileText().Bytes; }, Path, Browser);
+  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText().Bytes);
   EXPECT_EQ(LoadFileBytes(Path), "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
   frame->Destroy();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/filedlg.h>
 
 #include "app/Interaction.h"
@@ -26,20 +27,33 @@ public:
   std::vector<TQuestion> Questions;
   std::vector<std::string> Messages;
   std::vector<TError> Errors;
-  struct TFileDialog { std::string Wildcard, Proposed; };
+  struct TFileDialog {
+    std::string Wildcard, Proposed;
+    long Style;
+  };
   std::vector<TFileDialog> FileDialogs;
   std::vector<std::string> ModalDialogs;  // the title of each dialog shown
   std::vector<std::string> Opened;
   std::vector<std::string> Started;
 
+  // An answer the real box can give besides Yes (6) and No (7): Escape or its close button.
+  static constexpr int Dismissed = 0;
+
+  // A question or a file dialog that the test did not script fails the test: an answer nobody
+  // chose would let it pass for the wrong reason.
   int AskYesNo(const std::string& text, const std::string& caption) override {
     Questions.push_back({text, caption});
-    return Pop(YesNoAnswers, 0);
+    if (YesNoAnswers.empty()) {
+      ADD_FAILURE() << "unscripted question: " << text;
+      return Dismissed;
+    }
+    return Pop(YesNoAnswers, Dismissed);
   }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& caption, const std::string& text) override { Errors.push_back({caption, text}); }
   bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) override {
-    FileDialogs.push_back({std::string(dialog.GetWildcard().utf8_str()), fileName});
+    FileDialogs.push_back({std::string(dialog.GetWildcard().utf8_str()), fileName, dialog.GetWindowStyle()});
+    if (FileAnswers.empty()) ADD_FAILURE() << "unscripted file dialog";
     const TFileAnswer answer = Pop(FileAnswers, TFileAnswer{false, {}});
     if (answer.Confirmed) fileName = answer.Path;
     return answer.Confirmed;

@@ -52,7 +52,7 @@ TEST_F(FormFixture, StartUpShowsTemplateWithUndoGreyedAndStatusBlank) {
       "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
   EXPECT_EQ(Form->SCDoc.GetText(), expected);
   EXPECT_EQ(Form->SCDoc.GetText().size(), 147u);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText(), expected);
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, expected);
   EXPECT_FALSE(Form->MMUndo->IsEnabled());
   for (auto* item : {Form->N3, Form->N2, Form->S1, Form->X1, Form->A1, Form->N4}) EXPECT_TRUE(item->IsEnabled());
   EXPECT_EQ(Form->PageCtrl->GetSelection(), 0);
