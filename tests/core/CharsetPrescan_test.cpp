@@ -1,0 +1,65 @@
+// The pre-scan for a page's charset declaration: where browsers find one and where they do not.
+#include "platform/CharsetPrescan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TPrescanCase {
+  const char* Name;
+  std::string Page;
+  const char* Charset;  // nullptr: no declaration found
+};
+
+const TPrescanCase Cases[] = {
+    {"MetaCharset", "<html><head><meta charset=\"big5\">", "Big5"},
+    {"UpperCaseUnquoted", "<META CHARSET=BIG5>", "Big5"},
+    {"SingleQuotesAndSpaces", "<meta charset = ' big5 ' >", "Big5"},
+    {"SlashAfterMeta", "<meta/charset=\"big5\">", "Big5"},
+    {"HttpEquivBeforeContent", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">",
+     "Shift_JIS"},
+    {"ContentBeforeHttpEquiv", "<meta content=\"text/html; charset=euc-kr\" http-equiv=\"content-type\">",
+     "EUC-KR"},
+    {"QuotedCharsetInContent", "<meta http-equiv=content-type content=\"text/html;charset='koi8-r'\">",
+     "KOI8-R"},
+    {"GbFamilyIsOne", "<meta charset=\"gb2312\">", "GB18030"},
+    {"ContentWithoutHttpEquiv", "<meta content=\"text/html; charset=euc-kr\">", nullptr},
+    {"HttpEquivOfAnotherKind", "<meta http-equiv=\"refresh\" content=\"5; charset=big5\">", nullptr},
+    {"InsideComment", "<!-- <meta charset=\"big5\"> --><meta charset=\"koi8-r\">", "KOI8-R"},
+    {"UnclosedComment", "<!-- <meta charset=\"big5\">", nullptr},
+    {"InsideAnotherTagsAttribute", "<p title='<meta charset=\"big5\">'><meta charset=utf-8>", "UTF-8"},
+    {"InsideProcessingInstruction", "<?xml <meta charset=big5> ?><meta charset=utf8>", "UTF-8"},
+    {"UnknownLabelThenKnown", "<meta charset=\"x-klingon\"><meta charset=\"big5\">", "Big5"},
+    {"FirstOfRepeatedAttribute", "<meta charset=\"big5\" charset=\"utf-8\">", "Big5"},
+    {"MetaWithoutSeparator", "<metacharset=\"big5\">", nullptr},
+    {"Utf16ReadsAsUtf8", "<meta charset=\"utf-16le\">", "UTF-8"},
+    {"UserDefinedReadsAsWindows1252", "<meta charset=\"x-user-defined\">", "windows-1252"},
+    {"Latin1ReadsAsWindows1252", "<meta charset=\"ISO-8859-1\">", "windows-1252"},
+    {"UnterminatedAttributeValue", "<meta charset=\"big5", nullptr},
+    {"TextOnly", "charset=big5", nullptr},
+};
+
+class Prescan : public testing::TestWithParam<TPrescanCase> {};
+
+TEST_P(Prescan, FindsTheDeclarationABrowserFinds) {
+  const TCharset* found = PrescanCharset(GetParam().Page);
+  if (GetParam().Charset == nullptr) {
+    EXPECT_EQ(found, nullptr) << found->Name;
+  } else {
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->Name, GetParam().Charset);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Prescan, testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Prescan, LooksAtTheFirstKilobyteOnly) {
+  const std::string meta = "<meta charset=big5>";
+  EXPECT_NE(PrescanCharset(std::string(PrescanLength - meta.size(), ' ') + meta), nullptr);
+  EXPECT_EQ(PrescanCharset(std::string(PrescanLength - meta.size() + 1, ' ') + meta), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// A page's own encoding: pages of every kind open to the right text, save back byte for byte and
+// take a typed character where their encoding holds it; the pieces plug-ins see.
+#include "platform/PageEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "ErrorOf.h"
+
+void PrintTo(const TPageEncoding& encoding, std::ostream* out) { *out << EncodingDisplayName(encoding); }
+
+namespace {
+
+using namespace std::string_literals;
+
+// The rows that hold GB2312/GBK pages expect the document code page to be a Chinese one.
+bool CodePageIsGb() {
+  const std::string name = DocumentCodePageName();
+  return name == "GB18030" || name == "CP936" || name == "CP54936";
+}
+
+const TPageEncoding Utf8Page{TPageEncoding::Utf8, {}};
+const TPageEncoding Utf8BomPage{TPageEncoding::Utf8Bom, {}};
+
+const std::string MetaUtf8 = "<meta charset=\"utf-8\">\r\n";
+const std::string Escape(unsigned char b) {  // what a byte that is no character opens as
+  return {'\xF4', '\x8F', static_cast<char>(0xBC + (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+}
+
+struct TCorpusCase {
+  const char* Name;
+  std::string Page;
+  TPageEncoding Encoding;
+  const char* Shown;                 // the display name
+  std::string Text;                  // what the editor holds
+  std::optional<std::string> Typed;  // the bytes "你" is saved as; nothing where it cannot be
+  bool InGbCodePage = false;         // the row expects GB18030 (or CP936) as the document code page
+};
+
+std::vector<TCorpusCase> CorpusCases() {
+  const std::string gbMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+  return {
+      {"Utf8Declared", MetaUtf8 + "UTF-8 页面：你好", Utf8Page, "UTF-8", MetaUtf8 + "UTF-8 页面：你好", "你"},
+      {"Utf8Undeclared", "<p>UTF-8 页面：你好</p>", Utf8Page, "UTF-8", "<p>UTF-8 页面：你好</p>", "你"},
+      {"Utf8BomDeclared", "\xEF\xBB\xBF" + MetaUtf8 + "你好", Utf8BomPage, "UTF-8 BOM", MetaUtf8 + "你好",
+       "你"},
+      {"Utf8BomUndeclared", "\xEF\xBB\xBF<p>abc</p>", Utf8BomPage, "UTF-8 BOM", "<p>abc</p>", "你"},
+      // A byte-order mark wins over any declaration.
+      {"Utf8BomDeclaringBig5", "\xEF\xBB\xBF<meta charset=big5>好", Utf8BomPage, "UTF-8 BOM",
+       "<meta charset=big5>好", "你"},
+      {"Gb2312Declared", gbMeta + "\xD6\xD0\xCE\xC4", TPageEncoding{}, nullptr, gbMeta + "中文", "\xC4\xE3",
+       true},
+      {"GbkDeclaredInContentType", "<META HTTP-EQUIV=content-type CONTENT='text/html;charset=GBK'>\xD6\xD0",
+       TPageEncoding{}, nullptr, "<META HTTP-EQUIV=content-type CONTENT='text/html;charset=GBK'>中",
+       "\xC4\xE3", true},
+      {"Big5", "<meta charset=\"big5\"><p>\xA4\xA4\xA4\xE5</p>", TPageEncoding::OfCharset("Big5"), "Big5",
+       "<meta charset=\"big5\"><p>中文</p>", "\xA7\x41"},
+      // Browsers read ISO-8859-1 as windows-1252; a Chinese character cannot be saved there.
+      {"Iso88591", "<meta charset=\"ISO-8859-1\">caf\xE9", TPageEncoding::OfCharset("windows-1252"),
+       "windows-1252", "<meta charset=\"ISO-8859-1\">café", std::nullopt},
+      // The declaration wins over the bytes: GB18030 bytes in a page declaring UTF-8 open as
+      // escapes and are written back as they were.
+      {"Utf8DeclaredGbBytes", MetaUtf8 + "\xD6\xD0\xCE\xC4!", Utf8Page, "UTF-8",
+       MetaUtf8 + Escape(0xD6) + Escape(0xD0) + Escape(0xCE) + Escape(0xC4) + "!", "你"},
+      // An unknown charset counts as no declaration: the bytes decide.
+      {"UnknownCharsetGbBytes", "<meta charset=\"x-klingon\">\xD6\xD0", TPageEncoding{}, nullptr,
+       "<meta charset=\"x-klingon\">中", "\xC4\xE3", true},
+      {"UnknownCharsetUtf8Bytes", "<meta charset=\"x-klingon\">中", Utf8Page, "UTF-8",
+       "<meta charset=\"x-klingon\">中", "你"},
+      {"AsciiOnly", "<p>plain</p>\r\n", TPageEncoding{}, nullptr, "<p>plain</p>\r\n", "\xC4\xE3", true},
+      {"Empty", "", TPageEncoding{}, nullptr, "", "\xC4\xE3", true},
+  };
+}
+
+class PageCorpus : public testing::TestWithParam<TCorpusCase> {};
+
+TEST_P(PageCorpus, OpensSavesBackAndTakesATypedCharacter) {
+  const TCorpusCase& c = GetParam();
+  if (c.InGbCodePage && !CodePageIsGb())
+    GTEST_SKIP() << "the document code page is " << DocumentCodePageName();
+  const TPageText page(c.Page);
+  const TPageEncoding encoding = DetectPageEncoding(page);
+  ASSERT_EQ(encoding, c.Encoding) << EncodingDisplayName(encoding);
+  EXPECT_EQ(EncodingDisplayName(encoding), c.Shown != nullptr ? c.Shown : EncodingDisplayName(c.Encoding));
+  const std::string text = PageToUtf8(page, encoding);
+  EXPECT_EQ(text, c.Text);
+  EXPECT_EQ(Utf8ToPage(text, encoding), page);
+  if (c.Typed) {
+    EXPECT_EQ(Utf8ToPage(text + "你", encoding).Bytes, c.Page + *c.Typed);
+  } else {
+    const std::string message = ErrorOf([&] { Utf8ToPage(text + "\n你", encoding); });
+    EXPECT_NE(message.find(EncodingDisplayName(encoding)), std::string::npos) << message;
+    try {
+      Utf8ToPage(text + "\n你", encoding);
+    } catch (const TUnrepresentableCharError& e) {
+      EXPECT_EQ(e.Offset, text.size() + 1);
+      EXPECT_EQ(e.CodePoint, U'你');
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageCorpus, testing::ValuesIn(CorpusCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Any bytes at all come back from the editor's text as they were, in every encoding.
+TEST(PageEncoding, AnyBytesSurviveInEveryEncoding) {
+  const TPageEncoding encodings[] = {TPageEncoding{},
+                                     Utf8Page,
+                                     Utf8BomPage,
+                                     TPageEncoding::OfCharset("Big5"),
+                                     TPageEncoding::OfCharset("Shift_JIS"),
+                                     TPageEncoding::OfCharset("EUC-KR"),
+                                     TPageEncoding::OfCharset("windows-1252"),
+                                     TPageEncoding::OfCharset("KOI8-R")};
+  std::string all;
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned b = 0; b < 256; b += 3) all += {static_cast<char>(a), static_cast<char>(b)};
+  // Characters of the escape range in UTF-8 must not read back as escaped bytes.
+  all += "\xF4\x8F\xBF\xBF\xF4\x8F\xBC\x80";
+  for (const TPageEncoding& encoding : encodings) {
+    const std::string page = encoding.Kind == TPageEncoding::Utf8Bom ? "\xEF\xBB\xBF" + all : all;
+    EXPECT_EQ(Utf8ToPage(PageToUtf8(TPageText(page), encoding), encoding).Bytes, page)
+        << EncodingDisplayName(encoding);
+  }
+}
+
+TEST(PageEncoding, DeclaredCharsetsReadAsThePlatformConverterDoes) {
+  struct TRow {
+    const char* Charset;
+    std::string Bytes;
+    std::string Text;
+  };
+  const TRow rows[] = {
+      {"Shift_JIS", "\x82\xB1\x82\xF1\x5C\x7E", "こん\\~"},
+      {"EUC-KR", "\xC7\xD1\xB1\xDB", "한글"},
+      {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+      {"windows-1252", "\x80\x9F", "€Ÿ"},
+  };
+  for (const TRow& row : rows) {
+    const TPageEncoding encoding = TPageEncoding::OfCharset(row.Charset);
+    EXPECT_EQ(PageToUtf8(TPageText(row.Bytes), encoding), row.Text) << row.Charset;
+    EXPECT_EQ(Utf8ToPage(row.Text, encoding).Bytes, row.Bytes) << row.Charset;
+  }
+}
+
+// Plug-ins read and write the document code page whatever the page's encoding.
+TEST(PageEncoding, PiecesForPlugInsInTheCodePage) {
+  if (!CodePageIsGb())
+    GTEST_SKIP() << "the rows hold Chinese text; the code page is " << DocumentCodePageName();
+  EXPECT_EQ(PageToCodePage(TPageText("<p>你好</p>"), Utf8Page).Bytes, "<p>\xC4\xE3\xBA\xC3</p>");
+  EXPECT_EQ(CodePageToPage(TCodePageText("<b>\xC4\xE3</b>"), Utf8Page).Bytes, "<b>你</b>");
+  EXPECT_EQ(CodePageToPage(TCodePageText("<b>\xC4\xE3</b>"), Utf8BomPage).Bytes, "<b>你</b>");
+  EXPECT_EQ(PageToCodePage(TPageText("caf\xE9"), TPageEncoding::OfCharset("windows-1252")).Bytes,
+            "caf\xA8\xA6");
+  // A page in the code page is handed over as it is, invalid bytes and all.
+  EXPECT_EQ(PageToCodePage(TPageText("\x80\xD6"), TPageEncoding{}).Bytes, "\x80\xD6");
+  EXPECT_EQ(CodePageToPage(TCodePageText("\x80\xD6"), TPageEncoding{}).Bytes, "\x80\xD6");
+  // A stray byte that stays a stray byte in the code page goes over and back unchanged.
+  EXPECT_EQ(PageToCodePage(TPageText("a\xFF"), Utf8Page).Bytes, "a\xFF");
+  EXPECT_EQ(CodePageToPage(TCodePageText("a\xFF"), Utf8Page).Bytes, "a\xFF");
+}
+
+TEST(PageEncoding, PiecesTheCodePageCannotCarryAreRefused) {
+  if (!CodePageIsGb())
+    GTEST_SKIP() << "the rows hold Chinese text; the code page is " << DocumentCodePageName();
+  // A stray byte of a UTF-8 page that would join the next byte into a character of the code page.
+  try {
+    PageToCodePage(TPageText("ab\xD6\xD0"), Utf8Page);
+    ADD_FAILURE() << "a selection that would come back changed was handed over";
+  } catch (const TNotInCodePageError& e) {
+    EXPECT_EQ(e.Offset, 2u);
+  }
+  if (DocumentCodePageName() == "GB18030") {
+    // U+E81E is one of the few characters glibc's GB18030 has no bytes for.
+    try {
+      PageToCodePage(TPageText("ab\uE81E"), Utf8Page);
+      ADD_FAILURE() << "a character the code page lacks was handed over";
+    } catch (const TNotInCodePageError& e) {
+      EXPECT_EQ(e.Offset, 2u);
+    }
+  }
+  // A character of the page the plug-in's code page lacks cannot go to it; one the page lacks
+  // cannot come back.
+  const std::string message =
+      ErrorOf([] { CodePageToPage(TCodePageText("\xC4\xE3"), TPageEncoding::OfCharset("windows-1252")); });
+  EXPECT_NE(message.find("windows-1252"), std::string::npos) << message;
+}
+
+}  // namespace
