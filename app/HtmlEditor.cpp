@@ -56,9 +56,8 @@ TUnsavableLineError::TUnsavableLineError(std::size_t line)
                     DocumentCodePageName() + " cannot hold"),
       Line(line) {}
 
-TTextTooLargeError::TTextTooLargeError()
-    : TQuorvelError("文本太大：编辑器最多容纳 " + std::to_string(THtmlEditor::MaxTextBytes) +
-                    " 字节（2 GiB），文档没有改变") {}
+TTextTooLargeError::TTextTooLargeError(std::size_t limit)
+    : TQuorvelError("文本太大：编辑器最多容纳 " + std::to_string(limit) + " 字节的文本，文档没有改变") {}
 
 TPageText THtmlEditor::ToPage(std::string_view utf8, std::size_t lineBase) const {
   try {
@@ -93,7 +92,7 @@ void THtmlEditor::Quietly(const std::function<void()>& change) {
 }
 
 void THtmlEditor::ReplaceAll(const std::string& utf8) {
-  if (utf8.size() > MaxTextBytes) throw TTextTooLargeError();
+  if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
   Quietly([&] {
     ClearAll();
     AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
@@ -112,7 +111,7 @@ bool InsideCharacter(std::string_view s, std::size_t at) {
 }  // namespace
 
 void THtmlEditor::ReplaceRange(std::string_view utf8, long caret) {
-  if (utf8.size() > MaxTextBytes) throw TTextTooLargeError();
+  if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
   const std::string_view old = Buffer();
   const std::size_t shorter = std::min(old.size(), utf8.size());
   std::size_t prefix = 0;

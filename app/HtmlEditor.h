@@ -3,6 +3,7 @@
 
 #include <wx/stc/stc.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,7 @@ class TUnsavableLineError : public TQuorvelError {
 // A text too large for the control, which counts its positions in a signed 32-bit number.
 class TTextTooLargeError : public TQuorvelError {
  public:
-  TTextTooLargeError();
+  explicit TTextTooLargeError(std::size_t limit);
 };
 
 // The page as the editor holds it (line breaks as they are) and the selection in it.
@@ -75,6 +76,10 @@ class THtmlEditor : public wxStyledTextCtrl {
   void MarkModified() { FForcedModified = true; }
   // Takes the present text as saved.
   void MarkSaved();
+  // The most UTF-8 bytes the editor takes: MaxTextBytes, or less where a test or a benchmark
+  // sets it lower to reach the refusal without gigabytes of text.
+  std::size_t TextLimit() const { return FTextLimit; }
+  void SetTextLimit(std::size_t bytes) { FTextLimit = std::min(bytes, MaxTextBytes); }
   // Grows with every change of the text, the user's and the program's alike.
   std::uint64_t ChangeCount() const { return FChangeCount; }
 
@@ -89,4 +94,5 @@ class THtmlEditor : public wxStyledTextCtrl {
 
   bool FForcedModified = false;
   std::uint64_t FChangeCount = 0;
+  std::size_t FTextLimit = MaxTextBytes;
 };

@@ -344,7 +344,7 @@ void TFormMain::N2Click(wxObject*) {
   // Refused before it is read: the control could not hold it, and the open document stays.
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError && size > THtmlEditor::MaxTextBytes) throw TTextTooLargeError();
+  if (!sizeError && size > RichEditHTML->TextLimit()) throw TTextTooLargeError(RichEditHTML->TextLimit());
   RichEditHTML->LoadFileText(TPageText(LoadFileBytes(path)));
   FFileName = path;
 }

@@ -3,6 +3,8 @@
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,8 +34,10 @@ class DocumentsTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds "/": one folder per test, not a folder in a folder.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -182,7 +186,7 @@ struct TDropCase {
   const char* Name;
   TCommand Command;
   bool Modified;
-  int Answer;            // 6 Yes, 7 No
+  int Answer;            // 6 Yes, 7 No, 0 neither (Escape, the close button)
   bool Named;            // the document has a file name
   bool DialogConfirmed;  // the save dialog, when Yes brings it up
   bool SaveFails;
@@ -213,6 +217,11 @@ const TDropCase DropCases[] = {
     {"EndSessionYesNamed", EndSession, true, 6, true, false, false, true, true},
     {"EndSessionYesUnnamedCancelled", EndSession, true, 6, false, false, false, false, false},
     {"EndSessionYesNamedFails", EndSession, true, 6, true, false, true, false, false},
+    // Escape or the box's close button: neither Yes nor No, so the command is abandoned.
+    {"CloseDismissed", Close, true, 0, false, false, false, false, false},
+    {"NewDismissed", New, true, 0, true, false, false, false, false},
+    {"OpenDismissed", OpenFile, true, 0, true, false, false, false, false},
+    {"EndSessionDismissed", EndSession, true, 0, false, false, false, false, false},
 };
 
 class DropTest : public DocumentsTest, public testing::WithParamInterface<TDropCase> {};
@@ -235,7 +244,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   if (c.Modified) User.YesNoAnswers.push_back(c.Answer);
   if (c.Modified && c.Answer == 6 && !c.Named)
     User.FileAnswers.push_back({c.DialogConfirmed, target.string()});
-  if (c.Command == OpenFile) User.FileAnswers.push_back({true, other.string()});
+  if (c.Command == OpenFile && (!c.Modified || c.Answer != 0)) User.FileAnswers.push_back({true, other.string()});
 
   wxCloseEvent endSession(wxEVT_QUERY_END_SESSION);
   endSession.SetCanVeto(true);
@@ -350,6 +359,58 @@ TEST_F(DocumentsTest, DeleteKeepsTheClipboardAndCutReplacesIt) {
   EXPECT_EQ(data.GetText(), "kept");
   EXPECT_FALSE(Form->MMUndo->IsEnabled());
   EXPECT_TRUE(Form->FileName().empty());
+}
+
+TEST_F(DocumentsTest, SaveDialogAsksBeforeReplacingAFile) {
+  SaveAs(Dir / "a.htm");
+  ASSERT_EQ(User.FileDialogs.size(), 1u);
+  EXPECT_NE(User.FileDialogs[0].Style & wxFD_OVERWRITE_PROMPT, 0);
+}
+
+TEST_F(DocumentsTest, AFileTooLargeForTheEditorIsRefusedAndTheDocumentStays) {
+  const fs::path named = Dir / "named.htm";
+  SaveAs(named);
+  Type("edited");
+  const std::string before = Form->RichEditHTML->GetWholeText().Bytes;
+  // Three gibibytes without the disk space: a sparse file.
+  const fs::path huge = Dir / "huge.htm";
+  WriteFile(huge, "");
+  fs::resize_file(huge, 3ull << 30);
+  User.YesNoAnswers.push_back(IdNo);
+  Open(huge);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find(std::to_string(INT_MAX)), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_EQ(Form->FileName(), named.string());
+}
+
+// U+E81E is a character the code page's converter cannot write. The error names its line counted
+// as the whole text counts lines: a lone CR ends a line too.
+TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
+  const fs::path file = Dir / "kept.htm";
+  WriteFile(file, "one\rtwo\nthree\r\n");
+  Open(file);
+  Form->RichEditHTML->DocumentEnd();
+  Form->RichEditHTML->AddText(wxString::FromUTF8("\xEE\xA0\x9E"));  // on line 4
+  Choose(Form->S1);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("Line 4 "), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(ReadFile(file), "one\rtwo\nthree\r\n");
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+
+  // Selected for a plug-in, the same character is named on its line of the document too.
+  Form->RichEditHTML->SetSelection(Form->RichEditHTML->GetLength() - 3, Form->RichEditHTML->GetLength());
+  EXPECT_THROW(
+      {
+        try {
+          Form->RichEditHTML->GetSelText();
+        } catch (const TUnsavableLineError& error) {
+          EXPECT_EQ(error.Line, 4u);
+          throw;
+        }
+      },
+      TUnsavableLineError);
 }
 
 }  // namespace

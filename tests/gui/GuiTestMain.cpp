@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/debug.h>
 
 namespace {
 class TTestApp : public wxApp {
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(new TTestApp);
   if (!wxEntryStart(argc, argv)) return 2;
   wxTheApp->CallOnInit();
+  // A toolkit assertion is a fault of ours: it fails the test that tripped it.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << func.utf8_str() << ": "
+                                          << cond.utf8_str() << " " << msg.utf8_str();
+  });
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();

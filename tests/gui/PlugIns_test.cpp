@@ -8,6 +8,8 @@
 
 #include "FormFixture.h"
 #include "app/Interaction.h"
+#include "common/AskYesNo.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -80,14 +82,9 @@ struct TMergeCase {
   std::string Expected;
 };
 
+// What the window adds to the core's merge: the fragment replaces the selection, and the line
+// breaks of the pieces become the editor's lines.
 const TMergeCase MergeCases[] = {
-    {"UpperCaseTags", "<HTML><HEAD></HEAD><BODY></BODY></HTML>\r\n", "", "<p>t</p>", "a=1", "<s/>",
-     "<HTML><HEAD></HEAD><BODY></BODY></HTML>\r\n<p>t</p>\r\n"},
-    {"TwoBodyEnds", "<body>x</body><body>y</body>\r\n", "", "T", "", "",
-     "<body>xT</body><body>yT</body>\r\n"},
-    {"NoBodyEnd", "<p>x</p>\r\n", "", "<p>t</p>", "", "", "<p>x</p>\r\n<p>t</p>\r\n"},
-    {"MarkersInsidePieces", "<body>\r\n", "</head>", "<body", "a=1", "H",
-     "H</head><body a=1>\r\n<body a=1\r\n"},
     {"BreaksInsidePieces", "<head></head><body></body>\r\n", "", "1\r2\n3\r\n", "", "x\ny",
      "<head>x\r\ny</head><body>1\r\n2\r\n3\r\n</body>\r\n"},
     {"EmptyPiecesChangeNothingButTheSelection", Template, "", "", "", "", Template},
@@ -220,6 +217,156 @@ TEST_F(PlugInsTest, UndoAfterOpenBringsBackTheTextBeforeThePlugInStep) {
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(Form->FileName(), file.string());
   fs::remove(file);
+}
+
+// "中" and "文" in GB18030, and the same in UTF-8 as the control holds them.
+const std::string Zhong = "\xD6\xD0", Wen = "\xCE\xC4";
+
+// The state a user sees after an operation.
+struct TSeen {
+  std::string Text;
+  int Caret, Anchor, FirstLine;
+  bool Modified, UndoEnabled;
+  int UndoCount;
+};
+
+class PlugInStepStateTest : public PlugInsTest {
+ protected:
+  TSeen Seen() {
+    THtmlEditor& e = *Form->RichEditHTML;
+    return {e.GetWholeText().Bytes, e.GetCurrentPos(),           e.GetAnchor(),
+            e.GetFirstVisibleLine(), e.GetModified(),             Form->MMUndo->IsEnabled(),
+            Form->UndoStack().Count()};
+  }
+  void ExpectUnchanged(const TSeen& before) {
+    const TSeen now = Seen();
+    EXPECT_EQ(now.Text, before.Text);
+    EXPECT_EQ(now.Caret, before.Caret);
+    EXPECT_EQ(now.Anchor, before.Anchor);
+    EXPECT_EQ(now.FirstLine, before.FirstLine);
+    EXPECT_EQ(now.Modified, before.Modified);
+    EXPECT_EQ(now.UndoEnabled, before.UndoEnabled);
+    EXPECT_EQ(now.UndoCount, before.UndoCount);
+  }
+  // The control's UTF-8 offset of a page-byte offset into the whole text.
+  int Utf8Offset(const std::string& page, std::size_t offset) {
+    return static_cast<int>(DocumentToUtf8(page.substr(0, offset)).size());
+  }
+};
+
+// Text grows in front of the caret (the head tail) while the fragment shrinks the selection to
+// nothing: the caret must stay behind the eight characters before the selection, not at its old
+// byte offset, which now falls inside the last of them.
+TEST_F(PlugInStepStateTest, CaretStaysBesideTheSameCharacterAndTypingThereSavesWhole) {
+  std::string eight;
+  for (int i = 0; i < 8; ++i) eight += Wen;
+  const std::string prefix = "<head></head><body>" + eight;
+  const std::string encoded = Encode("", "", "", "x");
+  Form->RichEditHTML->SetWholeText(TPageText(prefix + encoded + Zhong + "</body>"));
+  Form->RichEditHTML->SetSelection(Utf8Offset(prefix + encoded, prefix.size()),
+                                   Utf8Offset(prefix + encoded, prefix.size() + encoded.size()));
+  const int firstLine = Form->RichEditHTML->GetFirstVisibleLine();
+  ChoosePlugIn("Pieces.so");
+  const std::string after = "<head>x</head><body>" + eight + Zhong + "</body>\r\n";
+  const TSeen seen = Seen();
+  EXPECT_EQ(seen.Text, after);
+  const int caret = Utf8Offset(after, std::string("<head>x</head><body>").size() + eight.size());
+  EXPECT_EQ(seen.Caret, caret);
+  EXPECT_EQ(seen.Anchor, caret);
+  EXPECT_EQ(seen.FirstLine, firstLine);
+  EXPECT_TRUE(seen.Modified);
+  EXPECT_TRUE(seen.UndoEnabled);
+  EXPECT_EQ(seen.UndoCount, 1);
+
+  Form->RichEditHTML->AddText("y");
+  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, "<head>x</head><body>" + eight + "y" + Zhong + "</body>\r\n");
+
+  Choose(Form->MMUndo);
+  const TSeen undone = Seen();
+  EXPECT_EQ(undone.Text, prefix + encoded + Zhong + "</body>\r\n");
+  EXPECT_FALSE(undone.UndoEnabled);
+  EXPECT_EQ(undone.UndoCount, 0);
+  EXPECT_TRUE(undone.Modified);
+  // The caret was inside the part Undo took back: it goes to that part's end, on a boundary.
+  const std::string raw(Form->RichEditHTML->GetCharacterPointer(), Form->RichEditHTML->GetLength());
+  ASSERT_LE(static_cast<std::size_t>(undone.Caret), raw.size());
+  EXPECT_NE(static_cast<unsigned char>(raw[undone.Caret]) & 0xC0, 0x80);
+}
+
+TEST_F(PlugInStepStateTest, SelectionHoldingANulIsRefusedAndNothingChanges) {
+  Form->RichEditHTML->SetWholeText(TPageText(std::string("a\0b<body></body>", 16)));
+  Form->RichEditHTML->SetSelection(0, 3);
+  const TSeen before = Seen();
+  ChoosePlugIn("Echo.so");
+  ExpectUnchanged(before);
+  ASSERT_EQ(User.Messages.size(), 1u);
+  EXPECT_NE(User.Messages[0].find("NUL"), std::string::npos);
+}
+
+TEST_F(PlugInStepStateTest, StepOrUndoTheEditorRefusesLeavesNoHalfStep) {
+  Form->RichEditHTML->SetSelection(0, 0);
+  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
+  const TSeen before = Seen();
+  ChoosePlugIn("WorkedExample.so");  // adds far more than ten bytes
+  ExpectUnchanged(before);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("文本太大"), std::string::npos);
+
+  // A step that fits, then a limit the snapshot no longer fits: Undo keeps its snapshot.
+  Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
+  ChoosePlugIn("Echo.so");
+  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) - 20);
+  const TSeen stepped = Seen();
+  Choose(Form->MMUndo);
+  ExpectUnchanged(stepped);
+  EXPECT_EQ(User.Errors.size(), 2u);
+}
+
+TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
+  const TSeen before = Seen();
+  // Queued now, handled while the plug-in runs: New, Open, another plug-in, Undo and a close.
+  for (wxMenuItem* item : {Form->N3, Form->N2, Form->MMUndo,
+                           reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf("Counter.so")))}) {
+    auto* command = new wxCommandEvent(wxEVT_MENU, item->GetId());
+    command->SetEventObject(Form);
+    Form->GetEventHandler()->QueueEvent(command);
+  }
+  Form->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, Form->GetId()));
+  ChoosePlugIn("Pump.so");
+  // The window is still there, the step went in from the state before the call, and none of the
+  // queued commands ran inside it (each would have changed the text or asked a question).
+  ASSERT_FALSE(WindowClosed());
+  EXPECT_EQ(Text(), "<pumped>" + before.Text);
+  EXPECT_TRUE(User.Questions.empty());
+  EXPECT_TRUE(User.FileDialogs.empty());
+  EXPECT_EQ(Form->UndoStack().Count(), 1);
+  // The close asked for during the call is carried out now, with its question.
+  User.YesNoAnswers.push_back(IdNo);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(User.Questions.size(), 1u);
+  EXPECT_TRUE(WindowClosed());
+}
+
+TEST_F(PlugInStepStateTest, ADocumentChangedDuringTheCallIsNotMergedInto) {
+  wxTheApp->CallAfter([this] { Form->RichEditHTML->AddText("typed"); });
+  ChoosePlugIn("Pump.so");
+  EXPECT_EQ(Text().substr(0, 5), "typed");
+  EXPECT_EQ(Text().find("<pumped>"), std::string::npos);
+  EXPECT_EQ(Form->UndoStack().Count(), 0);
+  EXPECT_FALSE(Form->MMUndo->IsEnabled());
+  ASSERT_EQ(User.Messages.size(), 1u);
+}
+
+TEST_F(PlugInsTest, CaptionsShowTheNameExactly) {
+  const struct {
+    const char* File;
+    const char* Shown;
+  } cases[] = {{"MarkedName.so", "A&B C"}, {"EmptyName.so", " "}};
+  for (const auto& c : cases) {
+    const wxMenuItem* item = reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(c.File)));
+    EXPECT_EQ(std::string(item->GetItemLabelText().utf8_str()), c.Shown) << c.File;
+    EXPECT_EQ(item->GetAccel(), nullptr) << c.File;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
  *   FALSE_RESULT                       fills the pieces and returns false
  *   OVERRUN_HTML                       writes 40 bytes past BodyTail and returns true
  *   NO_NUL_PIECE                       leaves HeadTail without a NUL and returns true
+ *   EMPTY_NAME                         an empty name
+ *   MARKED_NAME                        a name holding an ampersand and a tab
  * PLUGIN_NAME is the name otherwise reported. */
 #include <stdio.h>
 #include <string.h>
@@ -26,6 +28,10 @@ void QUORVEL_CALL GetPlugInName(char* Name) {
 #elif defined(OVERRUN_NAME)
   memset(Name, 'O', QUORVEL_NAME_SIZE + 40);
   Name[QUORVEL_NAME_SIZE + 39] = '\0';
+#elif defined(EMPTY_NAME)
+  Name[0] = '\0';
+#elif defined(MARKED_NAME)
+  strcpy(Name, "A&B\tC");
 #elif defined(NO_DESCRIPTION)
   static int calls;
   snprintf(Name, QUORVEL_NAME_SIZE, "calls:%d", ++calls);

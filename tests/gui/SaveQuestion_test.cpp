@@ -1,0 +1,73 @@
+// The save question through the real message box: Escape answers neither Yes nor No, and the
+// command it interrupted is abandoned with the document kept.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "ScriptedInteraction.h"
+#include "app/HtmlEditor.h"
+#include "app/frmMain.h"
+#include "common/AskYesNo.h"
+
+namespace {
+
+// The scripted user, but the question goes to the real box.
+class TRealQuestion : public TScriptedInteraction {
+ public:
+  int AskYesNo(const std::string& text, const std::string& caption) override {
+    Questions.push_back({text, caption});
+    return ::AskYesNo(text, caption);
+  }
+};
+
+// The visible message box, or null while there is none.
+GtkWidget* ShownMessageBox() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w != nullptr; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
+  TRealQuestion user;
+  auto* form = new TFormMain(user);
+  form->Show();
+  form->RichEditHTML->DocumentEnd();
+  form->RichEditHTML->AddText("<p>mine</p>");
+  const std::string text = form->RichEditHTML->GetFileText().Bytes;
+
+  // Once the box is on screen, press Escape in it as the user would.
+  bool pressed = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* box = ShownMessageBox();
+    if (box == nullptr || pressed) return;
+    gtk_window_present(GTK_WINDOW(box));
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    pressed = true;
+  });
+  timer.Start(50);
+  for (wxMenuItem* command : {form->X1, form->N3}) {
+    wxCommandEvent event(wxEVT_MENU, command->GetId());
+    event.SetEventObject(form);
+    form->ProcessWindowEvent(event);
+    pressed = false;
+  }
+  timer.Stop();
+
+  ASSERT_EQ(user.Questions.size(), 2u);
+  EXPECT_FALSE(wxPendingDelete.Member(form));
+  EXPECT_EQ(form->RichEditHTML->GetFileText().Bytes, text);
+  EXPECT_TRUE(form->RichEditHTML->GetModified());
+  form->RichEditHTML->MarkSaved();
+  form->Destroy();
+  wxTheApp->ProcessPendingEvents();
+}
+
+}  // namespace
