@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr char32_t NoChar = 0xFFFFFFFF;
@@ -41,6 +42,35 @@ template <class TDecode>
 void FillFourBmp(TCodePageTables& t, TDecode decode) {
   t.FourBmp.assign(FourBmpCount, NoChar);
   for (unsigned i = 0; i < FourBmpCount; ++i) t.FourBmp[i] = decode(FourByteSequence(i).data(), 4);
+}
+
+// Where the converter reads several sequences as one character, keeps only the one it writes that
+// character as (encode(cp): those bytes, empty when it writes none), so that reading and writing
+// agree with the platform's own converter; the others are then carried byte by byte. Where the
+// converter writes none, the first in table order stays.
+template <class TEncode>
+void KeepWrittenSequences(TCodePageTables& t, TEncode encode) {
+  std::unordered_map<char32_t, int> count;
+  const auto each = [&](auto visit) {
+    for (unsigned b = 0; b < 256; ++b) visit(t.Single[b], std::string(1, static_cast<char>(b)));
+    for (unsigned i = 0; i < t.Double.size(); ++i)
+      if (t.Double[i] != NoChar)
+        visit(t.Double[i], std::string{static_cast<char>(i >> 8), static_cast<char>(i & 0xFF)});
+    for (unsigned i = 0; i < t.FourBmp.size(); ++i) {
+      const auto b = FourByteSequence(i);
+      visit(t.FourBmp[i], std::string(b.begin(), b.end()));
+    }
+  };
+  each([&](char32_t cp, const std::string&) {
+    if (cp != NoChar) ++count[cp];
+  });
+  std::unordered_map<char32_t, std::string> written;
+  each([&](char32_t& cp, const std::string& bytes) {
+    if (cp == NoChar || count[cp] < 2) return;
+    auto found = written.find(cp);
+    if (found == written.end()) found = written.emplace(cp, encode(cp)).first;
+    if (!found->second.empty() && found->second != bytes) cp = NoChar;
+  });
 }
 
 // The tables of the document code page.

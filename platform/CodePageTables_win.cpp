@@ -2,6 +2,8 @@
 // a page declares.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/CodePageTables.h"
 #include "platform/QuorvelError.h"
 
@@ -16,6 +18,26 @@ char32_t Decode(UINT codePage, const unsigned char* bytes, int length) {
   if (n == 2 && wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide[1] >= 0xDC00 && wide[1] <= 0xDFFF)
     return 0x10000 + ((wide[0] - 0xD800) << 10) + (wide[1] - 0xDC00);
   return NoChar;
+}
+
+// The bytes the code page writes a character as; empty when it writes none.
+std::string Encode(UINT codePage, char32_t cp) {
+  wchar_t wide[2];
+  int n = 1;
+  if (cp < 0x10000) {
+    wide[0] = static_cast<wchar_t>(cp);
+  } else {
+    wide[0] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+    wide[1] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    n = 2;
+  }
+  char out[8];
+  BOOL defaulted = FALSE;
+  const bool utf = codePage == CP_UTF8 || codePage == 54936;  // these take no default-character flags
+  const int length = WideCharToMultiByte(codePage, utf ? 0 : WC_NO_BEST_FIT_CHARS, wide, n, out, sizeof out,
+                                         nullptr, utf ? nullptr : &defaulted);
+  if (length <= 0 || defaulted) return {};
+  return std::string(out, static_cast<std::size_t>(length));
 }
 
 TCodePageTables TablesOf(UINT codePage, std::string name) {
@@ -41,6 +63,8 @@ TCodePageTables TablesOf(UINT codePage, std::string name) {
   }
   if (t.Kind == TCodePageTables::Gb18030)
     FillFourBmp(t, [&](const unsigned char* bytes, int n) { return Decode(codePage, bytes, n); });
+  if (t.Kind != TCodePageTables::Utf8)
+    KeepWrittenSequences(t, [&](char32_t cp) { return Encode(codePage, cp); });
   return t;
 }
 

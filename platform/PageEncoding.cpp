@@ -1,6 +1,7 @@
 // A page's own encoding: detection at Open and the conversions the editor and plug-ins need.
 #include "platform/PageEncoding.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -163,11 +164,16 @@ TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encodi
                               EncodingDisplayName(encoding));
   }
   // Bytes carried as escapes may join their neighbours into a character of the code page, and
-  // would not come back as they went: such a piece is refused too.
-  const std::string back = codec.FromUtf8(DocumentToUtf8(inCodePage));
+  // would not come back as they went (or not at all): such a piece is refused too.
+  std::optional<std::string> back;
+  try {
+    back = codec.FromUtf8(DocumentToUtf8(inCodePage));
+  } catch (const TUnrepresentableCharError&) {
+  }
   if (back != piece.Bytes) {
     std::size_t at = 0;
-    while (at < back.size() && at < piece.size() && back[at] == piece.Bytes[at]) ++at;
+    while (back && at < back->size() && at < piece.size() && (*back)[at] == piece.Bytes[at]) ++at;
+    if (!back) at = codec.FromUtf8(utf8.substr(0, std::min(utf8.find("\xF4\x8F"), utf8.size()))).size();
     throw TNotInCodePageError(at, EncodingDisplayName(encoding));
   }
   return TCodePageText(std::move(inCodePage));

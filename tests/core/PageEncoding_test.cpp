@@ -134,6 +134,8 @@ TEST(PageEncoding, DeclaredCharsetsReadAsThePlatformConverterDoes) {
   };
   const TRow rows[] = {
       {"Shift_JIS", "\x82\xB1\x82\xF1\x5C\x7E", "こん\\~"},
+      // Of the two codes of 鉸, the one the converter writes (the IBM row, not the NEC one).
+      {"Shift_JIS", "\xFB\xCE", "鉸"},
       {"EUC-KR", "\xC7\xD1\xB1\xDB", "한글"},
       {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
       {"windows-1252", "\x80\x9F", "€Ÿ"},
@@ -171,6 +173,13 @@ TEST(PageEncoding, PiecesTheCodePageCannotCarryAreRefused) {
     ADD_FAILURE() << "a selection that would come back changed was handed over";
   } catch (const TNotInCodePageError& e) {
     EXPECT_EQ(e.Offset, 2u);
+  }
+  // Stray bytes of an EUC-JP page that join into a character of the code page EUC-JP lacks.
+  try {
+    PageToCodePage(TPageText("<p>\xA4\xB3\x8F\xB0\xA1\x8E\xB1</p>"), TPageEncoding::OfCharset("EUC-JP"));
+    ADD_FAILURE() << "a selection that would not come back was handed over";
+  } catch (const TNotInCodePageError& e) {
+    EXPECT_EQ(e.Offset, 5u);
   }
   if (DocumentCodePageName() == "GB18030") {
     // U+E81E is one of the few characters glibc's GB18030 has no bytes for.
