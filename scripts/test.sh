@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display),
-# the smoke test of the real executable, the core tests under ASan and UBSan, and the Windows
-# builds (core tests under Wine, 32-bit plug-in exports).
+# the smoke test of the real executable, the core tests under ASan and UBSan, the fuzz targets,
+# and the Windows builds (core tests under Wine, 32-bit plug-in exports).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
@@ -16,6 +16,9 @@ cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_W
   -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
 cmake --build "$builds/asan"
 ctest --test-dir "$builds/asan" --output-on-failure
+
+# The fuzz targets, a bounded time each.
+"$root/fuzz/run.sh"
 
 # The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports.
 "$root/scripts/windows/test-core.sh"

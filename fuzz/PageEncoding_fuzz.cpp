@@ -1,0 +1,115 @@
+// The conversions of every page encoding: exact round trip, well-formed UTF-8 for the editor, the
+// same characters iconv reads, and pieces for plug-ins that come back as they went.
+#include <iconv.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/CharsetLabels.h"
+#include "platform/PageEncoding.h"
+
+namespace {
+
+void Check(bool holds, const char* property) {
+  if (!holds) {
+    std::fprintf(stderr, "property violated: %s\n", property);
+    std::abort();
+  }
+}
+
+// The encodings under test and the iconv name each one reads as.
+struct TTarget {
+  TPageEncoding Encoding;
+  const char* Iconv;
+};
+const TTarget Targets[] = {
+    {{}, "GB18030"},
+    {{TPageEncoding::Utf8, {}}, "UTF-8"},
+    {{TPageEncoding::Utf8Bom, {}}, "UTF-8"},
+    {TPageEncoding::OfCharset("Big5"), "BIG5"},
+    {TPageEncoding::OfCharset("Shift_JIS"), "CP932"},
+    {TPageEncoding::OfCharset("EUC-KR"), "CP949"},
+    {TPageEncoding::OfCharset("EUC-JP"), "EUC-JP"},
+    {TPageEncoding::OfCharset("windows-1252"), "CP1252"},
+    {TPageEncoding::OfCharset("KOI8-R"), "KOI8-R"},
+    {TPageEncoding::OfCharset("ISO-8859-7"), "ISO-8859-7"},
+};
+
+std::optional<std::string> Iconv(const char* to, const char* from, std::string_view input) {
+  const iconv_t handle = iconv_open(to, from);
+  if (handle == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in(input), out(input.size() * 4 + 16, '\0');
+  char* inPtr = in.data();
+  char* outPtr = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  const bool ok =
+      iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  iconv_close(handle);
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view s) { return Iconv("UTF-32LE", "UTF-8", s).has_value(); }
+
+// The editor's text split at the escapes (F4 8F BC..BF xx): each run of characters between them
+// must be bytes of the page that iconv reads as exactly that run.
+void CheckRunsAgainstIconv(std::string_view utf8, std::string_view page, const TTarget& target) {
+  std::size_t pageAt = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t escape = utf8.find("\xF4\x8F", i);
+    while (escape != std::string_view::npos && escape + 2 < utf8.size() &&
+           static_cast<unsigned char>(utf8[escape + 2]) < 0xBC)
+      escape = utf8.find("\xF4\x8F", escape + 1);
+    const std::string_view run =
+        utf8.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i);
+    if (!run.empty()) {
+      const std::optional<std::string> bytes = Iconv(target.Iconv, "UTF-8", run);
+      Check(bytes.has_value(), "every character shown has bytes in the encoding");
+      Check(page.substr(pageAt, bytes->size()) == *bytes, "the characters shown are the page's bytes");
+      Check(Iconv("UTF-8", target.Iconv, *bytes) == std::string(run), "iconv reads those bytes as shown");
+      pageAt += bytes->size();
+    }
+    if (escape == std::string_view::npos) break;
+    const unsigned char b =
+        static_cast<unsigned char>(((utf8[escape + 2] - 0xBC) << 6) | (utf8[escape + 3] & 0x3F));
+    Check(pageAt < page.size() && static_cast<unsigned char>(page[pageAt]) == b,
+          "an escape stands for its byte");
+    ++pageAt;
+    i = escape + 4;
+  }
+  Check(pageAt == page.size(), "every byte of the page is shown");
+}
+
+}  // namespace
+
+// The first byte chooses the encoding; the rest is the page.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const TTarget& target = Targets[data[0] % (sizeof Targets / sizeof Targets[0])];
+  const TPageEncoding& encoding = target.Encoding;
+  std::string page(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (encoding.Kind == TPageEncoding::Utf8Bom) page.insert(0, "\xEF\xBB\xBF");
+
+  const std::string utf8 = PageToUtf8(TPageText(page), encoding);
+  Check(IsWellFormedUtf8(utf8), "the editor gets well-formed UTF-8");
+  Check(Utf8ToPage(utf8, encoding).Bytes == page, "the page round-trips exactly");
+  const std::string_view body =
+      encoding.Kind == TPageEncoding::Utf8Bom ? std::string_view(page).substr(3) : page;
+  CheckRunsAgainstIconv(utf8, body, target);
+
+  // A piece handed to a plug-in comes back as it went, or is refused.
+  try {
+    const TCodePageText forPlugIn = PageToCodePage(TPageText(std::string(body)), encoding);
+    Check(CodePageToPage(forPlugIn, encoding).View() == body, "a piece handed over comes back unchanged");
+  } catch (const TNotInCodePageError&) {
+  }
+  (void)DetectPageEncoding(TPageText(page));
+  return 0;
+}
