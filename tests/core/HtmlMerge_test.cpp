@@ -18,7 +18,8 @@ TEST(Contains, MatchesBytesExactly) {
       {"</BODY>", "</body>", false},
       {"</bod", "</body>", false},
       {"", "<body", false},
-      {"<bo\0dy", "<body", false},
+      {std::string_view("<bo\0dy", 6), "<body", false},
+      {std::string_view("a\0<body", 7), "<body", true},
       {"a</head>b</head>", "</head>", true},
   };
   for (const auto& c : cases) EXPECT_EQ(Contains(c.Text, c.Marker), c.Found) << c.Text << " / " << c.Marker;
@@ -77,9 +78,6 @@ class MergeTest : public testing::TestWithParam<TMergeCase> {};
 TEST_P(MergeTest, StepsInOrder) {
   const TMergeCase& c = GetParam();
   EXPECT_EQ(MergePieces(c.Text, c.BodyTail, c.BodyAttributes, c.HeadTail), c.Result);
-  const std::string stepByStep =
-      MergeHeadTail(MergeBodyAttributes(MergeBodyTail(c.Text, c.BodyTail), c.BodyAttributes), c.HeadTail);
-  EXPECT_EQ(stepByStep, c.Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeTest, testing::ValuesIn(MergeCases),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ErrorOf.h"
 #include "platform/QuorvelError.h"
 
@@ -10,44 +12,43 @@ namespace {
 
 std::string T(int i) { return std::string("T").append(std::to_string(i)); }
 
-TEST(UndoStack, DefaultDepthTenDropsTheOldest) {
-  TUndoStack stack;
-  for (int i = 1; i <= 11; ++i) stack.Push(T(i));
-  EXPECT_EQ(stack.Count(), 10);
-  EXPECT_TRUE(stack.IsFull());
-  for (int i = 11; i >= 2; --i) EXPECT_EQ(stack.Pop(), T(i));
-  EXPECT_TRUE(stack.IsEmpty());
-  EXPECT_EQ(ErrorOf([&] { stack.Pop(); }), "Stack already Empty!");
-  EXPECT_EQ(stack.Count(), 0);
+// Pushes past the depth drop the oldest; pops give back the newest first, then the stack is
+// empty. Depth -1 stands for the argument-less construction.
+TEST(UndoStack, KeepsTheNewestUpToItsDepth) {
+  const struct {
+    int Depth, Pushes, Kept;
+  } cases[] = {{-1, 11, 10}, {1, 2, 1}, {3, 3, 3}, {3, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Depth);
+    auto stack = c.Depth < 0 ? std::make_unique<TUndoStack>() : std::make_unique<TUndoStack>(c.Depth);
+    for (int i = 1; i <= c.Pushes; ++i) stack->Push(T(i));
+    EXPECT_EQ(stack->Count(), c.Kept);
+    EXPECT_EQ(stack->IsFull(), c.Kept == (c.Depth < 0 ? 10 : c.Depth));
+    EXPECT_EQ(stack->Top(), T(c.Pushes));
+    for (int i = c.Pushes; i > c.Pushes - c.Kept; --i) EXPECT_EQ(stack->Pop(), T(i));
+    EXPECT_TRUE(stack->IsEmpty());
+    EXPECT_EQ(ErrorOf([&] { stack->Pop(); }), "Stack already Empty!");
+    EXPECT_EQ(ErrorOf([&] { stack->Top(); }), "Stack already Empty!");
+  }
 }
 
-TEST(UndoStack, PushPopAndClear) {
+TEST(UndoStack, ClearEmptiesAndKeepsTheDepth) {
   TUndoStack stack(3);
-  stack.Push("a\r\n\r\n");
-  EXPECT_FALSE(stack.IsEmpty());
-  EXPECT_EQ(stack.Pop(), "a\r\n\r\n");
-  EXPECT_TRUE(stack.IsEmpty());
-  EXPECT_FALSE(stack.IsFull());
-  EXPECT_EQ(stack.Count(), 0);
-
   stack.Clear();  // empty: nothing happens
   for (int i = 1; i <= 3; ++i) stack.Push(T(i));
   stack.Clear();
   EXPECT_TRUE(stack.IsEmpty());
-  for (int i = 4; i <= 7; ++i) stack.Push(T(i));  // the depth survives Clear
+  for (int i = 4; i <= 7; ++i) stack.Push(T(i));
   EXPECT_EQ(stack.Count(), 3);
   EXPECT_EQ(stack.Pop(), T(7));
-  EXPECT_EQ(stack.Pop(), T(6));
-  EXPECT_EQ(stack.Pop(), T(5));
 }
 
-TEST(UndoStack, DepthOneKeepsTheNewest) {
-  TUndoStack stack(1);
-  stack.Push("a");
-  stack.Push("b");
-  EXPECT_EQ(stack.Count(), 1);
-  EXPECT_EQ(stack.Pop(), "b");
-  EXPECT_TRUE(stack.IsEmpty());
+TEST(UndoStack, SnapshotsKeepTheirBytes) {
+  TUndoStack stack;
+  const std::string text("a\r\n\0\xD6\xD0\r\n", 8);
+  stack.Push(text);
+  EXPECT_EQ(stack.Top(), text);
+  EXPECT_EQ(stack.Pop(), text);
 }
 
 TEST(UndoStack, DepthZeroRefusesEveryPush) {

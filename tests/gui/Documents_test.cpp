@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Template =
-    "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
-    "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
-
 std::string ReadFile(const fs::path& path) { return LoadFileBytes(path.string()); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -45,11 +40,6 @@ class DocumentsTest : public FormFixture {
     fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(Dir);
     FormFixture::TearDown();
-  }
-  // Types text at the end of the document, as the user would.
-  void Type(const std::string& text) {
-    Form->RichEditHTML->DocumentEnd();
-    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
   }
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path.string()});

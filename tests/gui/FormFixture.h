@@ -8,6 +8,12 @@
 #include "app/HtmlEditor.h"
 #include "app/frmMain.h"
 
+// The new-document template as the editor holds it.
+inline const std::string Template =
+    "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+    "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
+
 class FormFixture : public testing::Test {
 protected:
   void SetUp() override { Form = new TFormMain(User); }
@@ -21,6 +27,11 @@ protected:
     wxCommandEvent event(wxEVT_MENU, item->GetId());
     event.SetEventObject(Form);
     Form->ProcessWindowEvent(event);
+  }
+  // Types text (UTF-8) at the end of the document, as the user would.
+  void Type(const std::string& text) {
+    Form->RichEditHTML->DocumentEnd();
+    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
   }
   // True when a command released the window (it goes at the next idle time).
   bool WindowClosed() { return wxPendingDelete.Member(Form); }

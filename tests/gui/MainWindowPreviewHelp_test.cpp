@@ -5,10 +5,13 @@
 #include <wx/panel.h>
 #include <wx/webview.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "FormFixture.h"
+#include "RecordingBrowser.h"
 #include "app/Preview.h"
 #include "help/Updater.h"
 #include "platform/TextFile.h"
@@ -16,16 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A browser that records where it was sent instead of loading anything.
-class TRecordingBrowser : public TPreviewBrowser {
- public:
-  explicit TRecordingBrowser(std::vector<std::string>& urls) : TPreviewBrowser(nullptr), FUrls(urls) {}
-  void Navigate(const std::string& url) override { FUrls.push_back(url); }
-
- private:
-  std::vector<std::string>& FUrls;
-};
 
 class MainWindowPreview : public FormFixture {
  protected:
@@ -37,23 +30,32 @@ class MainWindowPreview : public FormFixture {
     fs::remove(Form->PreviewFile());
     FormFixture::TearDown();
   }
-  void Record() { Form->SetPreviewBrowser(std::make_unique<TRecordingBrowser>(Urls)); }
+  // The window's preview goes to a recording browser; its list of places is the one to check.
+  void Record() {
+    auto browser = std::make_unique<TRecordingBrowser>();
+    Recorder = browser.get();
+    Form->SetPreviewBrowser(std::move(browser));
+  }
+  const std::vector<std::string>& Urls() const {
+    static const std::vector<std::string> none;
+    return Recorder != nullptr ? Recorder->Urls : none;
+  }
   // Selects a tab as the user does: the page control raises its change event.
   void SelectTab(int index) {
     Form->PageCtrl->SetSelection(static_cast<size_t>(index));
     wxTheApp->ProcessPendingEvents();
   }
-  void Type(const std::string& text) {
-    Form->RichEditHTML->DocumentEnd();
-    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
-  }
 
-  std::vector<std::string> Urls;
+  TRecordingBrowser* Recorder = nullptr;
 };
 
 TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   Record();
-  const std::string url = PreviewUrl(Form->PreviewFile());
+  // The file and its address as the user would write them: the temporary folder's path holds
+  // nothing a URL must escape.
+  const std::string file = (fs::temp_directory_path() / ("tmp" + std::to_string(getpid()) + ".htm")).string();
+  ASSERT_EQ(Form->PreviewFile(), file);
+  const std::string url = "file://" + file;
   Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
   SelectTab(1);
   EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
@@ -63,7 +65,7 @@ TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   Type("<p>b</p>");
   SelectTab(1);  // entering again rewrites with the current text
   EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
-  EXPECT_EQ(Urls, (std::vector<std::string>{url, "about:blank", url}));
+  EXPECT_EQ(Urls(), (std::vector<std::string>{url, "about:blank", url}));
   // Writing the preview is not saving the document.
   EXPECT_TRUE(Form->RichEditHTML->GetModified());
   EXPECT_TRUE(Form->FileName().empty());
@@ -79,7 +81,7 @@ TEST_F(MainWindowPreview, PlantedLinkIsReportedAndTheBrowserStaysWhereItWas) {
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find(Form->PreviewFile()), std::string::npos);
   EXPECT_EQ(LoadFileBytes(victim.string()), "precious");
-  EXPECT_TRUE(Urls.empty());
+  EXPECT_TRUE(Urls().empty());
   EXPECT_EQ(Form->PageCtrl->GetSelection(), 1);  // the tab change stands
   fs::remove(victim);
 }

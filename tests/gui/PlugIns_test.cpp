@@ -13,11 +13,6 @@
 
 namespace {
 
-const std::string Template =
-    "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
-    "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
-
 // The selection that makes the Pieces test plug-in return these four pieces.
 std::string Encode(const std::string& fragment, const std::string& bodyTail, const std::string& attributes,
                    const std::string& headTail) {

@@ -1,6 +1,7 @@
 // The preview tab: the file's name and URL, what entering and leaving the tab write and
 // navigate to, the refusal to write through a planted link, and the browser made on first use.
 #include "app/Preview.h"
+#include "RecordingBrowser.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -55,14 +56,6 @@ TEST(PreviewFileName, UrlEscapesWhatAFileUrlCannotHold) {
     cases.push_back({"/tmp/back\\slash", "file:///tmp/back%5Cslash"});
   for (const TCase& c : cases) EXPECT_EQ(PreviewUrl(c.Path), c.Url) << c.Path;
 }
-
-// A browser that records where it was sent instead of loading anything.
-class TRecordingBrowser : public TPreviewBrowser {
- public:
-  TRecordingBrowser() : TPreviewBrowser(nullptr) {}
-  void Navigate(const std::string& url) override { Urls.push_back(url); }
-  std::vector<std::string> Urls;
-};
 
 class PreviewTab : public testing::Test {
  protected:

@@ -13,10 +13,19 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$win" ] || { echo "no window titled Quorvel appeared"; exit 1; }
-sleep 0.5
 xdotool windowfocus --sync "$win"
-xdotool key --clearmodifiers alt+f
-sleep 0.5
+# The File menu is open once the program shows one window more than its main window.
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(visible)
+menu=""
+for _ in $(seq 1 100); do
+  xdotool key --clearmodifiers alt+f
+  for _ in $(seq 1 10); do
+    [ "$(visible)" -gt "$before" ] && { menu=yes; break 2; }
+    sleep 0.05
+  done
+done
+[ -n "$menu" ] || { echo "the File menu did not open"; exit 1; }
 xdotool key x
 for _ in $(seq 1 100); do
   if ! kill -0 "$pid" 2>/dev/null; then
