@@ -9,8 +9,9 @@
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
-std::string MakePreviewFileName(const std::string& tempDir, long number) {
-  return tempDir + "tmp" + std::to_string(number) + ".htm";
+std::filesystem::path MakePreviewFileName(const std::filesystem::path& tempDir, long number) {
+  // The folder ends in its delimiter already: the name is appended directly.
+  return std::filesystem::path(tempDir).concat("tmp" + std::to_string(number) + ".htm");
 }
 
 namespace {
@@ -22,8 +23,10 @@ bool KeptInUrl(unsigned char c) {
 
 }  // namespace
 
-std::string PreviewUrl(const std::string& path) {
+std::string PreviewUrl(const std::filesystem::path& file) {
   static const char Hex[] = "0123456789ABCDEF";
+  // UTF-8 holds no byte of a separator's code inside a character, so every one found is one.
+  const std::string path = PathToUtf8(file);
   // A drive-letter path has no leading separator; the URL's path always starts with one.
   std::string url =
       !path.empty() && (path.front() == '/' || path.front() == PathDelimiter()) ? "file://" : "file:///";
@@ -57,11 +60,11 @@ void TPreviewBrowser::CreateWebView() {
 }
 
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,
-                       const std::string& previewFile, TPreviewBrowser& browser) {
+                       const std::filesystem::path& previewFile, TPreviewBrowser& browser) {
   if (tabIndex == 1) {
     // A fixed, guessable name in a shared folder: never written through a link or into
     // another user's file.
-    SavePrivateFileBytes(previewFile, fileBytes());
+    SavePrivateFileBytes(previewFile, TPageText(fileBytes()));
     browser.Navigate(PreviewUrl(previewFile));
   } else if (tabIndex == 0) {
     browser.Navigate("about:blank");

@@ -2,6 +2,7 @@
 // and the step the page control's change runs.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,11 +11,11 @@ class wxWebView;
 class wxWindow;
 
 // tempDir (ending in a delimiter), "tmp", number in signed decimal, ".htm".
-std::string MakePreviewFileName(const std::string& tempDir, long number);
+std::filesystem::path MakePreviewFileName(const std::filesystem::path& tempDir, long number);
 
-// The file: URL of an absolute path: its bytes percent-encoded except the unreserved ones,
-// '/' and ':'; the platform's folder separator becomes '/'.
-std::string PreviewUrl(const std::string& path);
+// The file: URL of an absolute path: the bytes of its UTF-8 text percent-encoded except the
+// unreserved ones, '/' and ':'; the platform's folder separator becomes '/'.
+std::string PreviewUrl(const std::filesystem::path& path);
 
 // The browser of the preview page. The web view costs about half a second to make, so it is
 // made inside the page at the first navigation, which only entering the page brings about.
@@ -43,4 +44,4 @@ class TPreviewBrowser {
 // and navigates to it; tab 0 navigates to "about:blank"; any other tab does nothing. A write
 // failure propagates and the browser is not navigated.
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,
-                       const std::string& previewFile, TPreviewBrowser& browser);
+                       const std::filesystem::path& previewFile, TPreviewBrowser& browser);

@@ -150,7 +150,9 @@ void TFormMain::BuildEditorMenu() {
 
 void TFormMain::FormCreate(wxObject*) {
   FPreviewFile = MakePreviewFileName();
-  FPlugInDir = GetAppDir() + "PlugIns" + PathDelimiter();
+  // Without the program's own folder there is no plug-in folder: nothing is loaded from elsewhere.
+  const std::filesystem::path appDir = GetAppDir();
+  FPlugInDir = appDir.empty() ? std::string() : (appDir / "PlugIns" / "").string();
   FPlugInList.clear();
   // A misbehaving library must not keep the window from opening: its error is reported and
   // start-up goes on.
@@ -204,7 +206,7 @@ void TFormMain::DoGiveHelp(const wxString& text, bool show) {
 
 void TFormMain::ReportError(const std::string& message) { ::ReportError(FInteraction, message); }
 
-std::string TFormMain::MakePreviewFileName() {
+std::filesystem::path TFormMain::MakePreviewFileName() {
   // The process id stands in for a window handle: distinct among running instances and fixed
   // for the life of one.
   return ::MakePreviewFileName(GetTempDir(), GetProcessNumber());
@@ -345,7 +347,7 @@ void TFormMain::N2Click(wxObject*) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > RichEditHTML->TextLimit()) throw TTextTooLargeError(RichEditHTML->TextLimit());
-  RichEditHTML->LoadFileText(TPageText(LoadFileBytes(path)));
+  RichEditHTML->LoadFileText(LoadFileBytes(path));
   FFileName = path;
 }
 
@@ -371,7 +373,7 @@ void TFormMain::WriteDocument(const std::string& path) {
   } catch (const TUnsavableLineError& error) {
     throw TQuorvelError("Cannot create file \"" + path + "\". " + error.what() + "; nothing was written");
   }
-  SaveFileBytes(path, bytes.Bytes);
+  SaveFileBytes(path, bytes);
   RichEditHTML->MarkSaved();
 }
 

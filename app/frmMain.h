@@ -3,6 +3,7 @@
 
 #include <wx/frame.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ class TFormMain : public wxFrame {
 
   // Read access for tests and the benchmark harness.
   const std::string& PlugInDir() const { return FPlugInDir; }
-  const std::string& PreviewFile() const { return FPreviewFile; }
+  const std::filesystem::path& PreviewFile() const { return FPreviewFile; }
   const std::string& FileName() const { return FFileName; }
   const std::vector<TPlugInInfo>& PlugInList() const { return FPlugInList; }
   const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
@@ -121,7 +122,7 @@ class TFormMain : public wxFrame {
   wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*));
   void OnCloseWindow(class wxCloseEvent& event);
 
-  std::string MakePreviewFileName();
+  std::filesystem::path MakePreviewFileName();
   void LoadPlugIns(const std::string& Dir);
   void BuildPlugInMenu();
   // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
@@ -150,7 +151,7 @@ class TFormMain : public wxFrame {
   std::vector<TPlugInInfo> FPlugInList;
   std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
-  std::string FPreviewFile;
+  std::filesystem::path FPreviewFile;
   std::unique_ptr<TPreviewBrowser> FPreview;
   std::unique_ptr<TUndoStack> FUndoStack;
   std::string FFileName;

@@ -1,10 +1,22 @@
 // Routines shared by the main window's commands.
 #include "common/uCommon.h"
 
+#include <type_traits>
+
 #include "platform/SystemPaths.h"
 
 namespace {
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// text without its leading and trailing characters of code 32 or less, for narrow and wide text.
+template <class TChar>
+std::basic_string<TChar> TrimOf(std::basic_string_view<TChar> text) {
+  const auto blank = [](TChar c) { return static_cast<std::make_unsigned_t<TChar>>(c) <= 32; };
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return std::basic_string<TChar>(text.substr(begin, end - begin));
+}
+
 }  // namespace
 
 std::string ExtractFilePath(std::string_view path) {
@@ -18,20 +30,20 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
   return std::string(path);
 }
 
-std::string AppDirOf(std::string_view exePath) {
-  return ExcludeTrailingPathDelimiter(ExtractFilePath(exePath)) + PathDelimiter();
+std::filesystem::path AppDirOf(const std::filesystem::path& exePath) {
+  const std::filesystem::path folder = exePath.parent_path();
+  // Appending an empty name ends the folder in exactly one delimiter ("/" stays "/").
+  return folder.empty() ? folder : folder / "";
 }
 
-std::string GetAppDir() { return AppDirOf(GetExecutablePath()); }
+std::filesystem::path GetAppDir() { return AppDirOf(GetExecutablePath()); }
 
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
+std::string Trim(std::string_view text) { return TrimOf(text); }
+
+std::filesystem::path GetTempDir() {
+  const std::filesystem::path system = GetSystemTempPath();
+  return TrimOf(std::basic_string_view<std::filesystem::path::value_type>(system.native()));
 }
-
-std::string GetTempDir() { return Trim(GetSystemTempPath()); }
 
 std::string GetLongHint(std::string_view hint) {
   const std::size_t bar = hint.find('|');
@@ -44,10 +56,4 @@ std::string AppendFullStop(std::string_view message) {
   return text;
 }
 
-std::string ApplicationTitleOf(std::string_view exePath) {
-  const std::size_t last = LastPathDelimiter(exePath);
-  std::string_view name = last == std::string_view::npos ? exePath : exePath.substr(last + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return std::string(name);
-}
+std::string ApplicationTitleOf(const std::filesystem::path& exePath) { return PathToUtf8(exePath.stem()); }

@@ -2,17 +2,20 @@
 // folder, and the small text rules of hints and error messages.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
-// The executable's folder, ending in exactly one path delimiter.
-std::string GetAppDir();
+// The executable's folder, ending in exactly one path delimiter; empty when the system cannot
+// tell where the executable is, so that nothing is looked for in a folder that is not the
+// program's own.
+std::filesystem::path GetAppDir();
 // The same for a given executable path (the rule GetAppDir applies).
-std::string AppDirOf(std::string_view exePath);
+std::filesystem::path AppDirOf(const std::filesystem::path& exePath);
 
 // The system's temporary folder as the system reports it, without leading or trailing
 // characters of code 32 or less; empty when the system reports none.
-std::string GetTempDir();
+std::filesystem::path GetTempDir();
 
 // The part of path up to and including its last delimiter; empty when it has none.
 std::string ExtractFilePath(std::string_view path);
@@ -28,5 +31,5 @@ std::string GetLongHint(std::string_view hint);
 // above that of the full stop.
 std::string AppendFullStop(std::string_view message);
 
-// The application's title: the executable's file name without its extension.
-std::string ApplicationTitleOf(std::string_view exePath);
+// The application's title in UTF-8: the executable's file name without its extension.
+std::string ApplicationTitleOf(const std::filesystem::path& exePath);

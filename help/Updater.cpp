@@ -6,8 +6,13 @@
 #include "platform/SystemPaths.h"
 
 // A forward slash after the folder on every platform, as the updater's place has always been written.
-std::string UpdaterPath() { return GetAppDir() + "PlugIns/PlugInUpdate" + ExecutableSuffix(); }
+std::filesystem::path UpdaterPath() {
+  std::filesystem::path path = GetAppDir();
+  if (path.empty()) return path;
+  return path.concat("PlugIns/PlugInUpdate").concat(ExecutableSuffix());
+}
 
 void StartUpdater(wxWindow* owner, TInteraction& interaction) {
-  interaction.ShellRunProgram(owner, UpdaterPath());
+  const std::filesystem::path path = UpdaterPath();
+  if (!path.empty()) interaction.ShellRunProgram(owner, path.string());
 }

@@ -1,7 +1,7 @@
 // Dynamic libraries: loading by full path, looking up exports, releasing each load once.
 #pragma once
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 // A generic function address; cast it to the export's real type before calling.
@@ -20,7 +20,7 @@ class TDynamicLibrary {
 
   // Loads the library at fullPath, which must name a folder (no search along any library
   // path takes place). Resolves all its symbols at once. Empty result when loading fails.
-  static TDynamicLibrary Load(const std::string& fullPath);
+  static TDynamicLibrary Load(const std::filesystem::path& fullPath);
 
   bool IsLoaded() const { return FHandle != nullptr; }
   explicit operator bool() const { return IsLoaded(); }
@@ -49,5 +49,5 @@ class TDynamicLibrary {
 
 // Names of the regular files in folder (hidden ones included, folders never, no subfolders)
 // whose names end in LibrarySuffix() in any mix of case, in the order the system lists them.
-// folder ends in a path separator. Empty when the folder is missing or unreadable.
-std::vector<std::string> ListLibraryFiles(const std::string& folder);
+// Empty when folder is empty, missing or unreadable.
+std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folder);

@@ -17,9 +17,9 @@ bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
 
 }  // namespace
 
-TDynamicLibrary TDynamicLibrary::Load(const std::string& fullPath) {
+TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& fullPath) {
   // dlopen searches the library path for a name without '/': refuse such names.
-  if (fullPath.find('/') == std::string::npos) return {};
+  if (fullPath.native().find('/') == std::string::npos) return {};
   return TDynamicLibrary(dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
@@ -30,8 +30,9 @@ TProcAddress TDynamicLibrary::Lookup(const char* name) const {
 
 void TDynamicLibrary::ReleaseHandle(void* handle) { dlclose(handle); }
 
-std::vector<std::string> ListLibraryFiles(const std::string& folder) {
-  std::vector<std::string> names;
+std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};  // no folder at all, not the current one
+  std::vector<std::filesystem::path> names;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
@@ -39,7 +40,7 @@ std::vector<std::string> ListLibraryFiles(const std::string& folder) {
     if (!EndsWithIgnoringCase(name, LibrarySuffix())) continue;
     struct stat info {};
     // stat follows links: a link to a library file counts, a link to a folder does not.
-    if (stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (stat((folder / name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
   }
   closedir(dir);
   return names;

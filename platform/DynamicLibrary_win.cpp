@@ -2,6 +2,7 @@
 // FindFirstFileA for the folder scan.
 #include <windows.h>
 
+#include "platform/AnsiPath_win.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/SystemPaths.h"
 
@@ -19,7 +20,8 @@ bool IsFullPath(const std::string& path) {
 
 }  // namespace
 
-TDynamicLibrary TDynamicLibrary::Load(const std::string& fullPath) {
+TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& path) {
+  const std::string fullPath = AnsiOf(path);
   // A relative name would make the loader search: only absolute paths are loaded.
   if (!IsFullPath(fullPath)) return {};
   // No "cannot load" dialog box from the system: a failure is reported by the empty result.
@@ -37,8 +39,11 @@ TProcAddress TDynamicLibrary::Lookup(const char* name) const {
 
 void TDynamicLibrary::ReleaseHandle(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
-std::vector<std::string> ListLibraryFiles(const std::string& folder) {
-  std::vector<std::string> names;
+std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folderPath) {
+  if (folderPath.empty()) return {};  // no folder at all, not the current one
+  // Appending an empty name ends the folder in exactly one separator.
+  const std::string folder = AnsiOf(folderPath / "");
+  std::vector<std::filesystem::path> names;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((folder + "*" + LibrarySuffix()).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
@@ -47,7 +52,7 @@ std::vector<std::string> ListLibraryFiles(const std::string& folder) {
     const std::string name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         EndsWithIgnoringCase(name, LibrarySuffix()))
-      names.push_back(name);
+      names.push_back(PathOfAnsi(name));
   } while (FindNextFileA(find, &data));
   FindClose(find);
   return names;

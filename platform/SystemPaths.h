@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,17 @@ char PathDelimiter();
 // character is not a separator.
 std::size_t LastPathDelimiter(std::string_view path);
 
-// Full path of the running executable.
-std::string GetExecutablePath();
+// Full path of the running executable; empty when the system cannot tell it.
+std::filesystem::path GetExecutablePath();
 
 // The system's temporary folder exactly as the system reports it (Windows: GetTempPathA;
 // elsewhere $TMPDIR or /tmp, with one trailing '/'); empty when it reports none.
-std::string GetSystemTempPath();
+std::filesystem::path GetSystemTempPath();
+
+// A path's text in UTF-8, as the toolkit and the user's messages take it, and back. On POSIX
+// systems a path's bytes pass unchanged both ways.
+std::string PathToUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // A number that tells this process apart from every other one running now.
 long GetProcessNumber();

@@ -10,7 +10,7 @@ char PathDelimiter() { return '/'; }
 
 std::size_t LastPathDelimiter(std::string_view path) { return path.rfind('/'); }
 
-std::string GetExecutablePath() {
+std::filesystem::path GetExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -20,7 +20,7 @@ std::string GetExecutablePath() {
   }
 }
 
-std::string GetSystemTempPath() {
+std::filesystem::path GetSystemTempPath() {
   const char* dir = std::getenv("TMPDIR");
   std::string path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
   while (path.size() > 1 && path.back() == '/') path.pop_back();

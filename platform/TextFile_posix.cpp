@@ -96,7 +96,8 @@ void ReplaceFile(const std::string& shownPath, const std::string& target, std::s
 
 }  // namespace
 
-std::string LoadFileBytes(const std::string& path) {
+TPageText LoadFileBytes(const std::filesystem::path& file) {
+  const std::string& path = file.native();
   TFd fd(open(path.c_str(), O_RDONLY));
   if (fd.Get() < 0) Fail("Cannot open file", path, errno);
   struct stat info {};
@@ -114,20 +115,22 @@ std::string LoadFileBytes(const std::string& path) {
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
-  return bytes;
+  return TPageText(std::move(bytes));
 }
 
-void SaveFileBytes(const std::string& path, std::string_view bytes) {
+void SaveFileBytes(const std::filesystem::path& file, const TPageText& bytes) {
+  const std::string& path = file.native();
   const std::string target = FollowLinks(path);
   if (target.empty()) FailCreate(path, errno);
-  ReplaceFile(path, target, bytes);
+  ReplaceFile(path, target, bytes.View());
 }
 
-void SavePrivateFileBytes(const std::string& path, std::string_view bytes) {
+void SavePrivateFileBytes(const std::filesystem::path& file, const TPageText& bytes) {
+  const std::string& path = file.native();
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) {
     if (S_ISLNK(info.st_mode)) FailCreate(path, ELOOP);
     if (info.st_uid != geteuid()) FailCreate(path, EPERM);
   }
-  ReplaceFile(path, path, bytes);
+  ReplaceFile(path, path, bytes.View());
 }

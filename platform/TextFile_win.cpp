@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/AnsiPath_win.h"
 #include "platform/QuorvelError.h"
 
 namespace {
@@ -86,7 +88,8 @@ void ReplaceFileSafely(const std::string& path, std::string_view bytes, bool ref
 
 }  // namespace
 
-std::string LoadFileBytes(const std::string& path) {
+TPageText LoadFileBytes(const std::filesystem::path& filePath) {
+  const std::string path = AnsiOf(filePath);
   THandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) Fail("Cannot open file", path, GetLastError());
@@ -98,9 +101,13 @@ std::string LoadFileBytes(const std::string& path) {
     if (n == 0) break;
     bytes.append(chunk, n);
   }
-  return bytes;
+  return TPageText(std::move(bytes));
 }
 
-void SaveFileBytes(const std::string& path, std::string_view bytes) { ReplaceFileSafely(path, bytes, false); }
+void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+  ReplaceFileSafely(AnsiOf(path), bytes.View(), false);
+}
 
-void SavePrivateFileBytes(const std::string& path, std::string_view bytes) { ReplaceFileSafely(path, bytes, true); }
+void SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+  ReplaceFileSafely(AnsiOf(path), bytes.View(), true);
+}

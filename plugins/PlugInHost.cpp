@@ -64,7 +64,8 @@ TPlugInFaultError::TPlugInFaultError(const char* messageTemplate, const std::str
     : TQuorvelError(FormatFaultMessage(messageTemplate, plugInName)) {}
 
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
-  std::vector<std::string> files = ListLibraryFiles(dir);
+  std::vector<std::string> files;
+  for (const std::filesystem::path& file : ListLibraryFiles(dir)) files.push_back(file.string());
   std::sort(files.begin(), files.end(), PlugInFileOrder);
   std::vector<TPlugInInfo> plugIns;
   for (const std::string& file : files)

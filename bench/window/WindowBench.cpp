@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     RunUntilIdle();
 
     const std::string path = "/tmp/quorvel-window-bench-" + std::to_string(getpid()) + ".htm";
-    SaveFileBytes(path, page);
+    SaveFileBytes(path, TPageText(page));
     user.FileName = path;
     double command = 0;
     const double open = Seconds([&] {
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
       bareFrame->Show();
       RunUntilIdle();
       const double seconds = Seconds([&] {
-        const std::string utf8 = DocumentToUtf8(LoadFileBytes(path));
+        const std::string utf8 = DocumentToUtf8(LoadFileBytes(path).Bytes);
         bare->ClearAll();
         bare->AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
         RunUntilIdle();
@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
     const double rawPlain = rawOpen(false);
     const double rawWrapped = rawOpen(true);
     const double save = Seconds([&] { Choose(form, form->S1); });
-    const bool saved = LoadFileBytes(path) == page;
+    const bool saved = LoadFileBytes(path).Bytes == page;
     const std::string pageUtf8 = DocumentToUtf8(page);
-    const double rawSave = Seconds([&] { SaveFileBytes(path, Utf8ToDocument(pageUtf8)); });
+    const double rawSave = Seconds([&] { SaveFileBytes(path, TPageText(Utf8ToDocument(pageUtf8))); });
     unlink(path.c_str());
     std::printf("Open through the window %8.3f s  (%s; the command itself %.3f s)\n", open,
                 opened ? "text exact" : "DIFFERS", command);

@@ -76,12 +76,12 @@ const std::string Binary = [] {
 
 TEST_F(TextFileTest, LoadGivesTheExactBytes) {
   Write("page.htm", Binary);
-  EXPECT_EQ(LoadFileBytes(Path("page.htm")), Binary);
+  EXPECT_EQ(LoadFileBytes(Path("page.htm")).Bytes, Binary);
   Write("empty.htm", "");
-  EXPECT_EQ(LoadFileBytes(Path("empty.htm")), "");
+  EXPECT_EQ(LoadFileBytes(Path("empty.htm")).Bytes, "");
   const std::string large(300000, '\xA1');  // more than one read
   Write("large.htm", large);
-  EXPECT_EQ(LoadFileBytes(Path("large.htm")), large);
+  EXPECT_EQ(LoadFileBytes(Path("large.htm")).Bytes, large);
 }
 
 // The system's reasons differ on Windows; WindowsPlatform_test checks them there.
@@ -97,11 +97,11 @@ TEST_F(TextFileTest, LoadOfAMissingFileOrAFolderNamesPathAndReason) {
 #endif
 
 TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
-  SaveFileBytes(Path("page.htm"), Binary);
+  SaveFileBytes(Path("page.htm"), TPageText(Binary));
   EXPECT_EQ(Read("page.htm"), Binary);
-  SaveFileBytes(Path("page.htm"), "short");  // a shorter text leaves no tail of the longer one
+  SaveFileBytes(Path("page.htm"), TPageText("short"));  // a shorter text leaves no tail of the longer one
   EXPECT_EQ(Read("page.htm"), "short");
-  SaveFileBytes(Path("page.htm"), "");
+  SaveFileBytes(Path("page.htm"), TPageText(""));
   EXPECT_EQ(Read("page.htm"), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
@@ -109,7 +109,7 @@ TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
 #ifndef _WIN32
 TEST_F(TextFileTest, SaveToAMissingFolderFails) {
   const std::string path = Path("no such folder/page.htm");
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(path, "x"); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(path, TPageText("x")); }),
             "Cannot create file \"" + path + "\". " + Reason(ENOENT));
   EXPECT_TRUE(Entries().empty());
 }
@@ -149,12 +149,12 @@ std::string AsOrdinaryUser(const std::function<std::string()>& f, bool& skip) {
 TEST_F(TextFileTest, SaveKeepsThePermissionBitsOfTheFileItReplaces) {
   Write("page.htm", "old");
   chmod(Path("page.htm").c_str(), 0604);
-  SaveFileBytes(Path("page.htm"), "new");
+  SaveFileBytes(Path("page.htm"), TPageText("new"));
   EXPECT_EQ(Read("page.htm"), "new");
   EXPECT_EQ(ModeOf(Path("page.htm")), 0604u);
 
   const mode_t mask = umask(027);
-  SaveFileBytes(Path("fresh.htm"), "new");  // a new file gets what the user's mask allows
+  SaveFileBytes(Path("fresh.htm"), TPageText("new"));  // a new file gets what the user's mask allows
   umask(mask);
   EXPECT_EQ(ModeOf(Path("fresh.htm")), 0640u);
 }
@@ -164,7 +164,7 @@ TEST_F(TextFileTest, SaveThroughSymbolicLinksReplacesTheirTarget) {
   Write("real/page.htm", "old");
   fs::create_symlink("real/page.htm", FDir / "hop");  // relative, and a chain of two
   fs::create_symlink(FDir / "hop", FDir / "page.htm");
-  SaveFileBytes(Path("page.htm"), "new");
+  SaveFileBytes(Path("page.htm"), TPageText("new"));
   EXPECT_EQ(Read("real/page.htm"), "new");
   EXPECT_TRUE(fs::is_symlink(FDir / "page.htm"));
   EXPECT_TRUE(fs::is_symlink(FDir / "hop"));
@@ -172,14 +172,14 @@ TEST_F(TextFileTest, SaveThroughSymbolicLinksReplacesTheirTarget) {
   EXPECT_EQ(fs::directory_iterator(FDir / "real")->path().filename(), "page.htm");
 
   fs::create_symlink("loop", FDir / "loop");
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("loop"), "x"); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("loop"), TPageText("x")); }),
             "Cannot create file \"" + Path("loop") + "\". " + Reason(ELOOP));
 }
 
 TEST_F(TextFileTest, SaveRefusesAFileWithoutWriteBitsAndLeavesIt) {
   Write("page.htm", Binary);
   chmod(Path("page.htm").c_str(), 0444);
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }),
             "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES));
   EXPECT_EQ(Read("page.htm"), Binary);
   EXPECT_EQ(ModeOf(Path("page.htm")), 0444u);
@@ -191,8 +191,8 @@ TEST_F(TextFileTest, SaveInAReadOnlyFolderLeavesTheFileIntact) {
   chmod(Path("page.htm").c_str(), 0666);
   chmod(FDir.c_str(), 0555);
   bool skip = false;
-  const std::string error =
-      AsOrdinaryUser([&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }); }, skip);
+  const std::string error = AsOrdinaryUser(
+      [&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }); }, skip);
   chmod(FDir.c_str(), 0700);
   if (skip) GTEST_SKIP() << "running as root and cannot give up root to see folder permissions";
   EXPECT_EQ(error, "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES));
@@ -209,7 +209,8 @@ TEST_F(TextFileTest, SaveFailingWhileWritingLeavesTheOldFileAndNoTemporary) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string error = ErrorOf([&] { SaveFileBytes(Path("page.htm"), std::string(4096, 'x')); });
+    const std::string error =
+        ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText(std::string(4096, 'x'))); });
     _exit(error == "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EFBIG) ? 0 : 1);
   }
   int status = 0;
@@ -220,15 +221,15 @@ TEST_F(TextFileTest, SaveFailingWhileWritingLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(TextFileTest, SavePrivateWritesOwnFilesAndRefusesLinks) {
-  SavePrivateFileBytes(Path("tmp1.htm"), "first");
-  SavePrivateFileBytes(Path("tmp1.htm"), "second");
+  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("first"));
+  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("second"));
   EXPECT_EQ(Read("tmp1.htm"), "second");
 
   Write("victim", "untouched");
   fs::create_symlink(FDir / "victim", FDir / "link.htm");
   fs::create_symlink(FDir / "planted", FDir / "dangling.htm");
   for (const char* link : {"link.htm", "dangling.htm"}) {
-    EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path(link), "x"); }),
+    EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path(link), TPageText("x")); }),
               "Cannot create file \"" + Path(link) + "\". " + Reason(ELOOP));
   }
   EXPECT_EQ(Read("victim"), "untouched");
@@ -240,7 +241,7 @@ TEST_F(TextFileTest, SavePrivateRefusesAFileAnotherUserOwns) {
   chmod(Path("tmp1.htm").c_str(), 0666);
   if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user; only root can make one here";
   ASSERT_EQ(chown(Path("tmp1.htm").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path("tmp1.htm"), "mine"); }),
+  EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path("tmp1.htm"), TPageText("mine")); }),
             "Cannot create file \"" + Path("tmp1.htm") + "\". " + Reason(EPERM));
   EXPECT_EQ(Read("tmp1.htm"), "theirs");
 }

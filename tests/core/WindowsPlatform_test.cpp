@@ -16,6 +16,7 @@
 #include "ErrorOf.h"
 #include "PlugInFolder.h"
 #include "common/uCommon.h"
+#include "platform/AnsiPath_win.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
@@ -108,7 +109,7 @@ TEST(WindowsPaths, TrailByteWithTheBackslashCodeIsNoDelimiter) {
   const std::string path = "C:\\d\\\x81\x5C";
   EXPECT_EQ(LastPathDelimiter(path), IsChineseAnsi() ? 4u : 6u);
   EXPECT_EQ(LastPathDelimiter("C:page.htm"), 1u);  // the drive's colon
-  EXPECT_EQ(AppDirOf(path + "\\Quorvel.exe"), path + "\\");
+  EXPECT_EQ(AppDirOf(PathOfAnsi(path + "\\Quorvel.exe")), PathOfAnsi(path + "\\"));
 }
 
 // GetTempPathA takes the folder from TMP (then TEMP, ...); the variable is restored afterwards.
@@ -131,13 +132,13 @@ TEST_F(TempPathTest, IsTheSystemsFolderWithOneTrailingBackslash) {
   ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
   for (const std::string& set : {dir, dir + "\\"}) {
     SetEnvironmentVariableA("TMP", set.c_str());
-    EXPECT_EQ(GetSystemTempPath(), dir + "\\") << set;
-    EXPECT_EQ(GetTempDir(), dir + "\\") << set;
+    EXPECT_EQ(AnsiOf(GetSystemTempPath()), dir + "\\") << set;
+    EXPECT_EQ(AnsiOf(GetTempDir()), dir + "\\") << set;
   }
 }
 
 TEST(WindowsPaths, ExecutablePathIsTheFullPathOfThisProgram) {
-  const std::string exe = GetExecutablePath();
+  const std::string exe = AnsiOf(GetExecutablePath());
   ASSERT_GT(exe.size(), 3u);
   EXPECT_EQ(exe.substr(1, 2), ":\\") << exe;
   EXPECT_EQ(ApplicationTitleOf(exe), "quorvel_core_tests");
@@ -172,7 +173,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 std::string WaitForProbe(const std::string& report) {
   for (int i = 0; i < 300 && !Exists(report); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return Exists(report) ? LoadFileBytes(report) : std::string();
+  return Exists(report) ? LoadFileBytes(PathOfAnsi(report)).Bytes : std::string();
 }
 
 struct TLaunchCase {
@@ -217,14 +218,14 @@ TEST(WindowsFiles, ErrorsNameThePathAndTheSystemsReason) {
   EXPECT_EQ(ErrorOf([&] { LoadFileBytes(missing); }),
             "Cannot open file \"" + missing + "\". " + SystemText(ERROR_FILE_NOT_FOUND));
   const std::string inMissingFolder = folder.Dir() + "no such folder\\page.htm";
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(inMissingFolder, "x"); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(inMissingFolder, TPageText("x")); }),
             "Cannot create file \"" + inMissingFolder + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
   const std::string readOnly = folder.Dir() + "read-only.htm";
-  SaveFileBytes(readOnly, "old");
+  SaveFileBytes(readOnly, TPageText("old"));
   ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(readOnly, "new"); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(readOnly, TPageText("new")); }),
             "Cannot create file \"" + readOnly + "\". " + SystemText(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(LoadFileBytes(readOnly), "old");
+  EXPECT_EQ(LoadFileBytes(readOnly).Bytes, "old");
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -33,12 +33,15 @@ TEST(Common, AppDirOfEndsInExactlyOneDelimiter) {
       {"/x", "/"},  // the root folder: one delimiter, not two
       {"/home/u/my app.d/bin/Quorvel.exe", "/home/u/my app.d/bin/"},
       {"/opt/q/", "/opt/q/"},
+      // No folder known: no folder at all, never the root folder.
+      {"", ""},
+      {"Quorvel", ""},
   };
-  for (const TPathCase& c : cases) EXPECT_EQ(AppDirOf(P(c.Path)), P(c.Expected)) << c.Path;
+  for (const TPathCase& c : cases) EXPECT_EQ(AppDirOf(P(c.Path)).string(), P(c.Expected)) << c.Path;
 }
 
 TEST(Common, GetAppDirIsTheFolderOfThisProgram) {
-  const std::string dir = GetAppDir();
+  const std::string dir = GetAppDir().string();
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), PathDelimiter());
   EXPECT_NE(dir[dir.size() - 2], PathDelimiter());
@@ -145,15 +148,15 @@ TEST_F(TempDirTest, FromTmpdirWithOneTrailingDelimiterAndTrimmed) {
   };
   for (const TTextCase& c : cases) {
     setenv("TMPDIR", c.Text.c_str(), 1);
-    EXPECT_EQ(GetTempDir(), c.Expected) << c.Text;
+    EXPECT_EQ(GetTempDir().string(), c.Expected) << c.Text;
   }
 }
 
 TEST_F(TempDirTest, WithoutTmpdirIsTmp) {
   unsetenv("TMPDIR");
-  EXPECT_EQ(GetTempDir(), "/tmp/");
+  EXPECT_EQ(GetTempDir().string(), "/tmp/");
   setenv("TMPDIR", "", 1);
-  EXPECT_EQ(GetTempDir(), "/tmp/");
+  EXPECT_EQ(GetTempDir().string(), "/tmp/");
 }
 
 #endif

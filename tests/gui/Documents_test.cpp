@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) { return LoadFileBytes(path.string()); }
+std::string ReadFile(const fs::path& path) { return LoadFileBytes(path).Bytes; }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

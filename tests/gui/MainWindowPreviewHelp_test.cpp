@@ -58,13 +58,13 @@ TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   const std::string url = "file://" + file;
   Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
   SelectTab(1);
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
-  EXPECT_NE(LoadFileBytes(Form->PreviewFile()).find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_NE(LoadFileBytes(Form->PreviewFile()).Bytes.find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
 
   SelectTab(0);
   Type("<p>b</p>");
   SelectTab(1);  // entering again rewrites with the current text
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText().Bytes);
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
   EXPECT_EQ(Urls(), (std::vector<std::string>{url, "about:blank", url}));
   // Writing the preview is not saving the document.
   EXPECT_TRUE(Form->RichEditHTML->GetModified());
@@ -79,8 +79,8 @@ TEST_F(MainWindowPreview, PlantedLinkIsReportedAndTheBrowserStaysWhereItWas) {
   fs::create_symlink(victim, Form->PreviewFile());
   SelectTab(1);
   ASSERT_EQ(User.Errors.size(), 1u);
-  EXPECT_NE(User.Errors[0].Text.find(Form->PreviewFile()), std::string::npos);
-  EXPECT_EQ(LoadFileBytes(victim.string()), "precious");
+  EXPECT_NE(User.Errors[0].Text.find(Form->PreviewFile().string()), std::string::npos);
+  EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
   EXPECT_TRUE(Urls().empty());
   EXPECT_EQ(Form->PageCtrl->GetSelection(), 1);  // the tab change stands
   fs::remove(victim);

@@ -37,7 +37,7 @@ TEST(PreviewFileName, TempFolderTmpNumberHtm) {
       {"/tmp/", -40, "/tmp/tmp-40.htm"},
       {"", 1, "tmp1.htm"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(MakePreviewFileName(c.Dir, c.Number), c.Path);
+  for (const TCase& c : cases) EXPECT_EQ(MakePreviewFileName(c.Dir, c.Number).string(), c.Path);
 }
 
 TEST(PreviewFileName, UrlEscapesWhatAFileUrlCannotHold) {
@@ -89,10 +89,10 @@ TEST_F(PreviewTab, EnteringWritesTheBytesAndNavigatesToTheFileLeavingGoesBlank) 
   const std::string first = "<html><body>\xD6\xD0\xCE\xC4\r\n\x80\xFF\n</body></html>\r";
   const std::string second = "<p>\xB5\xDA\xB6\xFE</p>\r\n";
   Change(1, first);
-  EXPECT_EQ(LoadFileBytes(Path), first);
+  EXPECT_EQ(LoadFileBytes(Path).Bytes, first);
   Change(0, "unused");
   Change(1, second);  // entering again rewrites and navigates again
-  EXPECT_EQ(LoadFileBytes(Path), second);
+  EXPECT_EQ(LoadFileBytes(Path).Bytes, second);
   const std::string url = PreviewUrl(Path);
   EXPECT_EQ(Browser.Urls, (std::vector<std::string>{url, "about:blank", url}));
   EXPECT_EQ(TextReads, 2);
@@ -117,7 +117,7 @@ TEST_F(PreviewTab, PlantedLinkIsNotWrittenThrough) {
   fs::create_symlink(victim, Path);
   EXPECT_THROW(Change(1, "overwritten"), TQuorvelError);
   EXPECT_TRUE(fs::is_symlink(Path));
-  EXPECT_EQ(LoadFileBytes(victim.string()), "precious");
+  EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
   EXPECT_TRUE(Browser.Urls.empty());
   // A dangling link is refused too: nothing gets created where it points.
   fs::remove(Path);
@@ -133,8 +133,8 @@ TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
   editor->LoadFileText(TPageText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend"));
   PreviewTabChanged(
       1, [&] { return editor->GetFileText().Bytes; }, Path, Browser);
-  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText().Bytes);
-  EXPECT_EQ(LoadFileBytes(Path), "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
+  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText());
+  EXPECT_EQ(LoadFileBytes(Path).Bytes, "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
   frame->Destroy();
 }
 

@@ -20,15 +20,19 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(Updater, PathIsThePlugInFolderWithTheProgramName) {
-  const std::string expected = GetAppDir() + "PlugIns/PlugInUpdate" + ExecutableSuffix();
-  EXPECT_EQ(UpdaterPath(), expected);
+  // The test program's own folder, then the literal tail with its forward slash.
+  const std::string path = UpdaterPath().string();
+  const std::string tail = std::string("PlugIns/PlugInUpdate") + ExecutableSuffix();
+  ASSERT_GT(path.size(), tail.size());
+  EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+  EXPECT_TRUE(fs::equivalent(path.substr(0, path.size() - tail.size()), QUORVEL_TEST_BIN_DIR)) << path;
 }
 
 TEST(Updater, EachCommandStartsItOnceAndShowsNothing) {
   TScriptedInteraction user;
   StartUpdater(nullptr, user);
   StartUpdater(nullptr, user);  // no guard against a second start
-  EXPECT_EQ(user.Started, (std::vector<std::string>{UpdaterPath(), UpdaterPath()}));
+  EXPECT_EQ(user.Started, (std::vector<std::string>{UpdaterPath().string(), UpdaterPath().string()}));
   EXPECT_TRUE(user.Opened.empty());
   EXPECT_TRUE(user.Messages.empty());
   EXPECT_TRUE(user.Errors.empty());
@@ -66,7 +70,7 @@ TEST_F(RealShellLaunch, ProgramRunsWithNoArguments) {
   for (int i = 0; i < 200 && !fs::exists(mark); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(mark));
-  EXPECT_EQ(LoadFileBytes(mark.string()), "0:\n");
+  EXPECT_EQ(LoadFileBytes(mark).Bytes, "0:\n");
 }
 #endif
 

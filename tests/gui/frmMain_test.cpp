@@ -5,6 +5,7 @@
 
 #include "FormFixture.h"
 #include "common/uCommon.h"
+#include "platform/SystemPaths.h"
 
 namespace {
 
@@ -54,12 +55,13 @@ TEST_F(FormFixture, StartUpShowsTemplateWithUndoGreyedAndStatusBlank) {
   EXPECT_EQ(Form->SCDoc.GetText().size(), 147u);
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, expected);
   EXPECT_FALSE(Form->MMUndo->IsEnabled());
-  for (auto* item : {Form->N3, Form->N2, Form->S1, Form->X1, Form->A1, Form->N4}) EXPECT_TRUE(item->IsEnabled());
+  for (auto* item : {Form->N3, Form->N2, Form->S1, Form->X1, Form->A1, Form->N4})
+    EXPECT_TRUE(item->IsEnabled());
   EXPECT_EQ(Form->PageCtrl->GetSelection(), 0);
   EXPECT_EQ(Label(Form->StatusBar->GetStatusText()), "");
   EXPECT_TRUE(Form->FileName().empty());
   EXPECT_FALSE(Form->RichEditHTML->GetModified());
-  EXPECT_EQ(Form->PlugInDir(), GetAppDir() + "PlugIns/");
+  EXPECT_EQ(Form->PlugInDir(), GetExecutablePath().parent_path().string() + "/PlugIns/");
 }
 
 TEST_F(FormFixture, HighlightedHintShowsItsLongPartAndBlanksAfter) {
