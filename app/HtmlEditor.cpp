@@ -51,20 +51,25 @@ std::string_view THtmlEditor::Buffer() const {
   return text != nullptr ? std::string_view(text, static_cast<std::size_t>(GetLength())) : std::string_view();
 }
 
-TUnsavableLineError::TUnsavableLineError(std::size_t line)
-    : TQuorvelError("Line " + std::to_string(line) + " holds a character that the code page " +
-                    DocumentCodePageName() + " cannot hold"),
+TUnsavableLineError::TUnsavableLineError(std::size_t line, const std::string& encoding)
+    : TQuorvelError("Line " + std::to_string(line) + " holds a character that the encoding " + encoding +
+                    " cannot hold"),
       Line(line) {}
 
 TTextTooLargeError::TTextTooLargeError(std::size_t limit)
     : TQuorvelError("文本太大：编辑器最多容纳 " + std::to_string(limit) + " 字节的文本，文档没有改变") {}
 
-TPageText THtmlEditor::ToPage(std::string_view utf8, std::size_t lineBase) const {
+std::string THtmlEditor::ToUtf8(std::string_view page, TPart part) const {
+  return PageToUtf8(TPageText(page), part == Piece ? PieceEncoding(FEncoding) : FEncoding);
+}
+
+TPageText THtmlEditor::ToPage(std::string_view utf8, std::size_t lineBase, TPart part) const {
   try {
-    return TPageText(Utf8ToDocument(utf8));
+    return Utf8ToPage(utf8, part == Piece ? PieceEncoding(FEncoding) : FEncoding);
   } catch (const TUnrepresentableCharError& error) {
     const std::size_t offset = std::min(error.Offset, utf8.size());
-    throw TUnsavableLineError(1 + lineBase + CountLineBreaks(utf8.substr(0, offset)));
+    throw TUnsavableLineError(1 + lineBase + CountLineBreaks(utf8.substr(0, offset)),
+                              EncodingDisplayName(FEncoding));
   }
 }
 
@@ -143,22 +148,25 @@ void THtmlEditor::ReplaceRange(std::string_view utf8, long caret) {
 }
 
 void THtmlEditor::ReplaceChangedPart(const TPageText& text) {
-  ReplaceRange(DocumentToUtf8(CanonicalWholeText(text.View())), -1);
+  ReplaceRange(ToUtf8(CanonicalWholeText(text.View())), -1);
 }
 
 void THtmlEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret) {
   const std::string_view page = text.View();
-  std::string utf8 = DocumentToUtf8(page.substr(0, std::min(caret, page.size())));
+  std::string utf8 = ToUtf8(page.substr(0, std::min(caret, page.size())));
   const auto utf8Caret = static_cast<long>(utf8.size());
-  if (caret < page.size()) utf8 += DocumentToUtf8(page.substr(caret));
+  if (caret < page.size()) utf8 += ToUtf8(page.substr(caret), Piece);
   ReplaceRange(utf8, utf8Caret);
 }
 
-void THtmlEditor::SetWholeText(const TPageText& text) {
-  ReplaceAll(DocumentToUtf8(CanonicalWholeText(text.View())));
-}
+void THtmlEditor::SetWholeText(const TPageText& text) { ReplaceAll(ToUtf8(CanonicalWholeText(text.View()))); }
 
-void THtmlEditor::LoadFileText(const TPageText& bytes) { ReplaceAll(DocumentToUtf8(bytes.View())); }
+void THtmlEditor::LoadFileText(const TPageText& bytes) { ReplaceAll(ToUtf8(bytes.View())); }
+
+void THtmlEditor::LoadFileText(const TPageText& bytes, const TPageEncoding& encoding) {
+  ReplaceAll(PageToUtf8(bytes, encoding));
+  FEncoding = encoding;
+}
 
 TPageWithSelection THtmlEditor::GetPageWithSelection() const {
   const std::string_view buffer = Buffer();
@@ -168,9 +176,9 @@ TPageWithSelection THtmlEditor::GetPageWithSelection() const {
   // bound stands between two characters, so the pieces join to the whole page.
   TPageText before = ToPage(buffer.substr(0, start));
   const std::size_t breaks = CountLineBreaks(buffer.substr(0, start));
-  const TPageText selected = ToPage(buffer.substr(start, end - start), breaks);
+  const TPageText selected = ToPage(buffer.substr(start, end - start), breaks, Piece);
   const TPageText after =
-      ToPage(buffer.substr(end), breaks + CountLineBreaks(buffer.substr(start, end - start)));
+      ToPage(buffer.substr(end), breaks + CountLineBreaks(buffer.substr(start, end - start)), Piece);
   TPageWithSelection page;
   page.Selection = {before.size(), before.size() + selected.size()};
   page.Text = std::move(before);
@@ -183,7 +191,7 @@ TPageWithSelection THtmlEditor::GetPageWithSelection() const {
 TPageText THtmlEditor::GetSelText() const {
   const auto start = static_cast<std::size_t>(GetSelectionStart());
   const auto end = static_cast<std::size_t>(GetSelectionEnd());
-  return ToPage(Buffer().substr(start, end - start), CountLineBreaks(Buffer().substr(0, start)));
+  return ToPage(Buffer().substr(start, end - start), CountLineBreaks(Buffer().substr(0, start)), Piece);
 }
 
 void THtmlEditor::MarkSaved() {

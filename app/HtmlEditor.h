@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PageEncoding.h"
 #include "platform/QuorvelError.h"
 #include "platform/TextKinds.h"
 #include "plugins/PlugInStep.h"
 
-// The editor's text holds a character the document code page cannot hold, on line Line.
+// The editor's text holds a character the page's encoding cannot hold, on line Line.
 class TUnsavableLineError : public TQuorvelError {
  public:
-  explicit TUnsavableLineError(std::size_t line);
+  TUnsavableLineError(std::size_t line, const std::string& encoding);
   std::size_t Line;
 };
 
@@ -40,13 +41,17 @@ class THtmlEditor : public wxStyledTextCtrl {
 
   THtmlEditor(wxWindow* parent, const wxFont& font);
 
-  // Texts in the document code page raise TUnsavableLineError when a character has no
-  // encoding there (possible only with the narrower ANSI code pages of Windows). Every change
-  // that would make the text larger than MaxTextBytes raises TTextTooLargeError and changes
-  // nothing.
+  // Every page text below is in the page's encoding (Encoding()); a text taken from the editor
+  // raises TUnsavableLineError when a character has no bytes there. Every change that would make
+  // the text larger than MaxTextBytes raises TTextTooLargeError and changes nothing. The whole
+  // texts of a UTF-8 BOM page start with the mark; the control's text never holds it.
 
-  // The whole text in the document code page: every line followed by CR LF, the last one
-  // included; empty for an empty editor.
+  // The page's own encoding, kept until another one is set; the document code page at first.
+  const TPageEncoding& Encoding() const { return FEncoding; }
+  void SetEncoding(const TPageEncoding& encoding) { FEncoding = encoding; }
+
+  // The whole text: every line followed by CR LF, the last one included; empty for an empty
+  // editor.
   TPageText GetWholeText() const;
   // Empties the editor (which clears the modified flag), then inserts the lines of text,
   // split at CR LF, lone CR and lone LF.
@@ -65,10 +70,12 @@ class THtmlEditor : public wxStyledTextCtrl {
   TPageText GetFileText() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
   void LoadFileText(const TPageText& bytes);
+  // The same for a file in encoding, which becomes the page's encoding once the editor holds it.
+  void LoadFileText(const TPageText& bytes, const TPageEncoding& encoding);
 
   // The page with its line breaks as the editor holds them, and the selection in it.
   TPageWithSelection GetPageWithSelection() const;
-  // The selected text, in the document code page.
+  // The selected text.
   TPageText GetSelText() const;
 
   bool GetModified() const { return FForcedModified || GetModify(); }
@@ -89,9 +96,13 @@ class THtmlEditor : public wxStyledTextCtrl {
   // Runs a change of the program's own without notifications or undo record.
   void Quietly(const std::function<void()>& change);
   std::string_view Buffer() const;
-  // utf8 in the document code page; lineBase is the number of line breaks in front of it.
-  TPageText ToPage(std::string_view utf8, std::size_t lineBase = 0) const;
+  // A whole page (which a UTF-8 BOM page's mark starts) or a piece of one, to and from UTF-8.
+  enum TPart { WholePage, Piece };
+  std::string ToUtf8(std::string_view page, TPart part = WholePage) const;
+  // lineBase is the number of line breaks in front of utf8.
+  TPageText ToPage(std::string_view utf8, std::size_t lineBase = 0, TPart part = WholePage) const;
 
+  TPageEncoding FEncoding;
   bool FForcedModified = false;
   std::uint64_t FChangeCount = 0;
   std::size_t FTextLimit = MaxTextBytes;

@@ -46,6 +46,8 @@ const TStringList TemplateLines = {
 const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
 
 const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
+const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
+const char* const PiecesNotInEncodingText = "插件返回的文本含有页面编码 %s 无法表示的字符，插件的结果没有合并，文档没有改变。";
 const char* const DocumentChangedDuringCallText = "插件运行期间文档被修改了，插件的结果没有合并，文档保持修改后的样子。";
 
 // A menu caption that shows name exactly: "&" is no mnemonic, a tab no accelerator, and an
@@ -99,7 +101,10 @@ void TFormMain::BuildDescription() {
     RunCommand([this] { PageCtrlChange(PageCtrl); });
   });
 
-  StatusBar = CreateStatusBar(1);
+  // The hint at the left as always; the page's encoding in a small field at the right.
+  StatusBar = CreateStatusBar(2);
+  const int widths[] = {-1, StatusBar->GetTextExtent("windows-1252").GetWidth() + 24};
+  StatusBar->SetStatusWidths(2, widths);
   BuildMenus();
   BuildEditorMenu();
   OpenDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
@@ -213,10 +218,18 @@ std::filesystem::path TFormMain::MakePreviewFileName() {
 }
 
 void TFormMain::NewDocument() {
+  // The template is in the document code page.
+  RichEditHTML->SetEncoding(TPageEncoding{});
   RichEditHTML->SetWholeText(TPageText(SCDoc.GetText()));
+  ShowEncoding();
   MMUndo->Enable(false);
   FUndoStack->Clear();
+  FUndoEncodings.clear();
   FFileName.clear();
+}
+
+void TFormMain::ShowEncoding() {
+  StatusBar->SetStatusText(wxString::FromUTF8(EncodingDisplayName(RichEditHTML->Encoding())), 1);
 }
 
 void TFormMain::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(Dir); }
@@ -247,26 +260,49 @@ void TFormMain::PlugInMenuClick(wxObject* Sender) {
     return;
   }
   const std::uint64_t changesBefore = RichEditHTML->ChangeCount();
-  TPlugInResult result;
-  {
-    const TPlugInCallScope call(*this);
-    try {
-      result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), selected);
-    } catch (const TPlugInLoadError& error) {
-      FInteraction.ShowMessage(error.what());
-      return;
-    }
-  }
-  if (!result.Applied) return;
+  const std::optional<TPagePieces> pieces = CallPlugIn(plugIn, TPageText(selected));
+  if (!pieces) return;
   if (RichEditHTML->ChangeCount() != changesBefore) {
     FInteraction.ShowMessage(DocumentChangedDuringCallText);
     return;
   }
-  const TPlugInStep step = ComputePlugInStep(
-      page.Text, page.Selection,
-      {TPageText(result.Fragment), TPageText(result.BodyTail), TPageText(result.BodyAttributes),
-       TPageText(result.HeadTail)});
+  const TPlugInStep step = ComputePlugInStep(page.Text, page.Selection, *pieces);
   ApplyStep(TPageText(CanonicalWholeText(page.Text.View())), step);
+}
+
+std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected) {
+  // Plug-ins read and write the document code page whatever the page's own encoding.
+  const TPageEncoding encoding = PieceEncoding(RichEditHTML->Encoding());
+  TCodePageText selection;
+  try {
+    selection = PageToCodePage(selected, encoding);
+  } catch (const TNotInCodePageError&) {
+    FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(SelectionNotInCodePageText),
+                                              wxString::FromUTF8(DocumentCodePageName()))
+                                 .utf8_string());
+    return std::nullopt;
+  }
+  TPlugInResult result;
+  {
+    const TPlugInCallScope call(*this);
+    try {
+      result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), selection.View());
+    } catch (const TPlugInLoadError& error) {
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    }
+  }
+  if (!result.Applied) return std::nullopt;
+  try {
+    const auto back = [&](const std::string& piece) { return CodePageToPage(TCodePageText(piece), encoding); };
+    return TPagePieces{back(result.Fragment), back(result.BodyTail), back(result.BodyAttributes),
+                       back(result.HeadTail)};
+  } catch (const TUnrepresentableCharError&) {
+    FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(PiecesNotInEncodingText),
+                                              wxString::FromUTF8(EncodingDisplayName(RichEditHTML->Encoding())))
+                                 .utf8_string());
+    return std::nullopt;
+  }
 }
 
 void TFormMain::ApplyStep(TPageText snapshot, const TPlugInStep& step) {
@@ -274,9 +310,14 @@ void TFormMain::ApplyStep(TPageText snapshot, const TPlugInStep& step) {
   // editor refuses the new text, the stack is as it was.
   FUndoStack->Push(std::move(snapshot.Bytes));
   try {
+    FUndoEncodings.push_back(RichEditHTML->Encoding());
+    // A full stack dropped its oldest snapshot.
+    const auto count = static_cast<std::size_t>(FUndoStack->Count());
+    if (FUndoEncodings.size() > count) FUndoEncodings.erase(FUndoEncodings.begin(), FUndoEncodings.end() - count);
     RichEditHTML->ReplaceChangedPart(step.Text, step.Caret);
   } catch (...) {
     FUndoStack->Pop();
+    FUndoEncodings.resize(std::min(FUndoEncodings.size(), static_cast<std::size_t>(FUndoStack->Count())));
     throw;
   }
   MMUndo->Enable(true);
@@ -289,8 +330,18 @@ void TFormMain::MMUndoClick(wxObject*) {
   if (FUndoStack->IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
   // The snapshot leaves the stack only once the editor holds it.
   const TUndoStack& stack = *FUndoStack;
-  RichEditHTML->ReplaceChangedPart(TPageText(stack.Top()));
+  // The snapshot comes back in its own encoding, which may be another page's after an Open.
+  const TPageEncoding current = RichEditHTML->Encoding();
+  RichEditHTML->SetEncoding(FUndoEncodings.back());
+  try {
+    RichEditHTML->ReplaceChangedPart(TPageText(stack.Top()));
+  } catch (...) {
+    RichEditHTML->SetEncoding(current);
+    throw;
+  }
   FUndoStack->Pop();
+  FUndoEncodings.pop_back();
+  ShowEncoding();
   if (FUndoStack->IsEmpty()) MMUndo->Enable(false);
   RichEditHTML->MarkModified();
 }
@@ -347,7 +398,9 @@ void TFormMain::N2Click(wxObject*) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > RichEditHTML->TextLimit()) throw TTextTooLargeError(RichEditHTML->TextLimit());
-  RichEditHTML->LoadFileText(LoadFileBytes(path));
+  const TPageText bytes = LoadFileBytes(path);
+  RichEditHTML->LoadFileText(bytes, DetectPageEncoding(bytes));
+  ShowEncoding();
   FFileName = path;
 }
 

@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "components/BigStringContainer.h"
+#include "platform/PageEncoding.h"
 #include "platform/TextKinds.h"
 #include "plugins/PlugInHost.h"
+#include "plugins/PlugInStep.h"
 #include "undo/uUndoStack.h"
 
 class wxFileDialog;
@@ -140,6 +143,11 @@ class TFormMain : public wxFrame {
     TFormMain& FForm;
   };
   void NewDocument();
+  // Shows the page's encoding in the status bar's field at the right.
+  void ShowEncoding();
+  // The plug-in's call and its pieces, in the document code page, for the selected piece of
+  // the page; nothing when the call changes nothing.
+  std::optional<TPagePieces> CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected);
   // Saves the document; false when the user cancelled the save dialog.
   bool SaveDocument();
   // Asks whether to save a modified document before it is dropped; false when the document
@@ -154,6 +162,9 @@ class TFormMain : public wxFrame {
   std::filesystem::path FPreviewFile;
   std::unique_ptr<TPreviewBrowser> FPreview;
   std::unique_ptr<TUndoStack> FUndoStack;
+  // The encoding of each snapshot on FUndoStack, oldest first: Undo brings the page's encoding
+  // back with its text.
+  std::vector<TPageEncoding> FUndoEncodings;
   std::string FFileName;
   std::string FAppHint;
   std::string FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time

@@ -103,6 +103,10 @@ TNotInCodePageError::TNotInCodePageError(std::size_t offset, const std::string& 
                     DocumentCodePageName() + " and back into " + encoding + " unchanged"),
       Offset(offset) {}
 
+TPageEncoding PieceEncoding(const TPageEncoding& encoding) {
+  return encoding.Kind == TPageEncoding::Utf8Bom ? TPageEncoding{TPageEncoding::Utf8, {}} : encoding;
+}
+
 std::string EncodingDisplayName(const TPageEncoding& encoding) {
   switch (encoding.Kind) {
     case TPageEncoding::CodePage:

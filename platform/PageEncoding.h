@@ -31,6 +31,10 @@ class TNotInCodePageError : public TQuorvelError {
   std::size_t Offset;  // byte offset in the page's text of the first byte that cannot be handed over
 };
 
+// The encoding of a piece of a page in encoding: the same, but a piece of a UTF-8 BOM page is
+// plain UTF-8 (it neither starts with the mark nor gains one).
+TPageEncoding PieceEncoding(const TPageEncoding& encoding);
+
 // The short name shown to the user: "GB18030", "UTF-8", "UTF-8 BOM", "Big5", ...
 std::string EncodingDisplayName(const TPageEncoding& encoding);
 

@@ -4,6 +4,7 @@
 #include <wx/statusbr.h>
 
 #include "FormFixture.h"
+#include "platform/CodePage.h"
 #include "common/uCommon.h"
 #include "platform/SystemPaths.h"
 
@@ -41,7 +42,9 @@ TEST_F(FormFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
   ASSERT_EQ(Form->PageCtrl->GetPageCount(), 2u);
   EXPECT_EQ(Label(Form->PageCtrl->GetPageText(0)), "HTML");
   EXPECT_EQ(Label(Form->PageCtrl->GetPageText(1)), "预览");
-  EXPECT_EQ(Form->StatusBar->GetFieldsCount(), 1);
+  // The hint, and the page's encoding at the right: the template's, the document code page.
+  ASSERT_EQ(Form->StatusBar->GetFieldsCount(), 2);
+  EXPECT_EQ(Label(Form->StatusBar->GetStatusText(1)), DocumentCodePageName());
   for (auto* dialog : {Form->OpenDlg.get(), Form->SaveDlg.get()})
     EXPECT_EQ(Label(dialog->GetWildcard()), "*.htm|*.htm|*.html|*.html");
 }

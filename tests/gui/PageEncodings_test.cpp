@@ -1,0 +1,168 @@
+// Pages in their own encoding through the real window: Open shows their text, Save and a
+// plug-in's step write their own bytes, the status bar names the encoding, Undo and New bring
+// the right one back.
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "FormFixture.h"
+#include "platform/CodePage.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Utf8Page =
+    "<html><head><meta charset=\"utf-8\"></head>\r\n<body>UTF-8 页面：你好</body></html>\r\n";
+
+class PageEncodingsTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    Dir = fs::temp_directory_path() / ("quorvel-encodings-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    fs::remove_all(Dir);
+    FormFixture::TearDown();
+  }
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = Dir / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  void Open(const fs::path& path) {
+    User.FileAnswers.push_back({true, path.string()});
+    Choose(Form->N2);
+  }
+  void ChoosePlugIn(const std::string& fileName) {
+    const auto& list = Form->PlugInList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+    ADD_FAILURE() << fileName << " is not listed";
+  }
+  // Selects the first occurrence of utf8 in the editor.
+  void Select(const std::string& utf8) {
+    const std::string text(Form->RichEditHTML->GetText().utf8_str());
+    const std::size_t at = text.find(utf8);
+    ASSERT_NE(at, std::string::npos) << utf8;
+    Form->RichEditHTML->SetSelection(static_cast<long>(at), static_cast<long>(at + utf8.size()));
+  }
+  std::string Shown() { return std::string(Form->RichEditHTML->GetText().utf8_str()); }
+  std::string EncodingField() { return std::string(Form->StatusBar->GetStatusText(1).utf8_str()); }
+  std::string Hint() { return std::string(Form->StatusBar->GetStatusText(0).utf8_str()); }
+
+  fs::path Dir;
+};
+
+TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {
+  const fs::path file = Write("utf8.htm", Utf8Page);
+  Open(file);
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_NE(Shown().find("UTF-8 页面：你好"), std::string::npos) << Shown();
+  EXPECT_EQ(EncodingField(), "UTF-8");
+  EXPECT_EQ(Hint(), "");
+  // Typed Chinese text is stored as UTF-8, not as code-page bytes inside a UTF-8 file.
+  Form->RichEditHTML->DocumentEnd();
+  Form->RichEditHTML->AddText(wxString::FromUTF8("中文"));
+  Choose(Form->S1);
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_EQ(LoadFileBytes(file).Bytes, Utf8Page + "中文");
+}
+
+TEST_F(PageEncodingsTest, PlugInStepOnAUtf8PageWritesUtf8) {
+  const fs::path file = Write("bold.htm", Utf8Page);
+  Open(file);
+  Select("你好");
+  ChoosePlugIn("Bold.so");
+  ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  Choose(Form->S1);
+  std::string expected = Utf8Page;
+  expected.replace(expected.find("你好"), 6, "<b>你好</b>");
+  EXPECT_EQ(LoadFileBytes(file).Bytes, expected);
+  EXPECT_EQ(EncodingField(), "UTF-8");
+}
+
+// The status bar names each page's encoding; New goes back to the template in the code page.
+TEST_F(PageEncodingsTest, StatusBarNamesTheEncodingOfEachPage) {
+  const struct {
+    const char* File;
+    std::string Bytes;
+    std::string Shown;
+    const char* Field;
+  } pages[] = {
+      {"bom.htm", "\xEF\xBB\xBF<p>你好</p>", "<p>你好</p>", "UTF-8 BOM"},
+      {"big5.htm", "<meta charset=big5><p>\xA4\xA4\xA4\xE5</p>", "<meta charset=big5><p>中文</p>", "Big5"},
+      {"latin1.htm", "<meta charset=iso-8859-1>caf\xE9", "<meta charset=iso-8859-1>café", "windows-1252"},
+      {"ascii.htm", "<p>plain</p>", "<p>plain</p>", nullptr},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.File);
+    const fs::path file = Write(page.File, page.Bytes);
+    Open(file);
+    EXPECT_EQ(Shown(), page.Shown);
+    EXPECT_EQ(EncodingField(), page.Field != nullptr ? page.Field : DocumentCodePageName());
+    // Open then Save gives the same bytes back, the byte-order mark included.
+    Choose(Form->S1);
+    EXPECT_EQ(LoadFileBytes(file).Bytes, page.Bytes);
+  }
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  Choose(Form->N3);
+  EXPECT_EQ(EncodingField(), DocumentCodePageName());
+  EXPECT_NE(Shown().find("charset=gb2312"), std::string::npos);
+}
+
+TEST_F(PageEncodingsTest, CharacterThePageCannotHoldStopsSaveNamingLineAndEncoding) {
+  const std::string bytes = "<meta charset=iso-8859-1>\r\ncaf\xE9\r\n";
+  const fs::path file = Write("latin1.htm", bytes);
+  Open(file);
+  Form->RichEditHTML->DocumentEnd();
+  Form->RichEditHTML->AddText(wxString::FromUTF8("中"));
+  Choose(Form->S1);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("Line 3 "), std::string::npos) << User.Errors[0].Text;
+  EXPECT_NE(User.Errors[0].Text.find("windows-1252"), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(LoadFileBytes(file).Bytes, bytes);
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+}
+
+// A stray byte of a UTF-8 page that would join its neighbour into one character of the code page
+// cannot go to a plug-in unchanged: the step is refused and nothing changes.
+TEST_F(PageEncodingsTest, SelectionTheCodePageCannotCarryIsRefused) {
+  if (DocumentCodePageName() != "GB18030") GTEST_SKIP() << "the row is for GB18030";
+  const std::string bytes = "<meta charset=utf-8><p>\xD6\xD0</p>";
+  Open(Write("stray.htm", bytes));
+  const std::string before = Shown();
+  Form->RichEditHTML->SelectAll();
+  ChoosePlugIn("Bold.so");
+  ASSERT_EQ(User.Messages.size(), 1u);
+  EXPECT_NE(User.Messages[0].find(DocumentCodePageName()), std::string::npos) << User.Messages[0];
+  EXPECT_EQ(Shown(), before);
+  EXPECT_FALSE(Form->MMUndo->IsEnabled());
+  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+}
+
+// Undo after Open brings back the earlier page's text in its own encoding, shown as it was.
+TEST_F(PageEncodingsTest, UndoBringsBackTheSnapshotsEncoding) {
+  Open(Write("utf8.htm", Utf8Page));
+  Select("你好");
+  ChoosePlugIn("Bold.so");
+  User.YesNoAnswers.push_back(7);  // No: the step is not saved, and stays on the undo stack
+  Open(Write("big5.htm", "<meta charset=big5><p>\xA4\xA4</p>"));
+  EXPECT_EQ(EncodingField(), "Big5");
+  Choose(Form->MMUndo);
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_EQ(EncodingField(), "UTF-8");
+  EXPECT_NE(Shown().find("UTF-8 页面：你好"), std::string::npos) << Shown();
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, Utf8Page);
+}
+
+}  // namespace
