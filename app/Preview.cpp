@@ -60,11 +60,17 @@ void TPreviewBrowser::CreateWebView() {
 }
 
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,
-                       const std::filesystem::path& previewFile, TPreviewBrowser& browser) {
+                       std::filesystem::path& previewFile, TPreviewBrowser& browser) {
   if (tabIndex == 1) {
+    if (previewFile.is_relative()) {
+      std::error_code error;
+      std::filesystem::path absolute = std::filesystem::absolute(previewFile, error);
+      if (error) throw TQuorvelError("Cannot create file \"" + PathToUtf8(previewFile) + "\". " + error.message());
+      previewFile = std::move(absolute);
+    }
     // A fixed, guessable name in a shared folder: never written through a link or into
     // another user's file.
-    SavePrivateFileBytes(previewFile, TPageText(fileBytes()));
+    previewFile = SavePrivateFileBytes(previewFile, TPageText(fileBytes()));
     browser.Navigate(PreviewUrl(previewFile));
   } else if (tabIndex == 0) {
     browser.Navigate("about:blank");

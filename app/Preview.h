@@ -42,6 +42,9 @@ class TPreviewBrowser {
 
 // The page control's change: tab 1 writes fileBytes() (what Save would write) to previewFile
 // and navigates to it; tab 0 navigates to "about:blank"; any other tab does nothing. A write
-// failure propagates and the browser is not navigated.
+// failure propagates and the browser is not navigated. previewFile becomes the file actually
+// written: made absolute when relative (a relative temporary folder), so the file and the URL
+// name the same place, and a private file of its own beside it when the name is taken by
+// something this user must not write (see SavePrivateFileBytes).
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,
-                       const std::filesystem::path& previewFile, TPreviewBrowser& browser);
+                       std::filesystem::path& previewFile, TPreviewBrowser& browser);

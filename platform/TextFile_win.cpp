@@ -108,6 +108,7 @@ void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
   ReplaceFileSafely(AnsiOf(path), bytes.View(), false);
 }
 
-void SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
   ReplaceFileSafely(AnsiOf(path), bytes.View(), true);
+  return path;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,17 @@
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+
+#ifndef _WIN32
+// Calls of umask anywhere in this program, counted by this definition, which stands in for the C
+// library's and then sets the mask as it would.
+std::atomic<int> UmaskCalls{0};
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+  ++UmaskCalls;
+  return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
+#endif
 
 namespace {
 
@@ -220,29 +234,165 @@ TEST_F(TextFileTest, SaveFailingWhileWritingLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
 
-TEST_F(TextFileTest, SavePrivateWritesOwnFilesAndRefusesLinks) {
-  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("first"));
-  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("second"));
-  EXPECT_EQ(Read("tmp1.htm"), "second");
+struct stat StatOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
 
+// Saving keeps who owns the file: the rename would give it the saver's owner and group.
+TEST_F(TextFileTest, SaveKeepsTheOwnerAndGroupOfAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user; only root can make one here";
+  Write("page.htm", "theirs");
+  ASSERT_EQ(chown(Path("page.htm").c_str(), 65534, 65534), 0);
+  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  EXPECT_EQ(Read("page.htm"), "new");
+  EXPECT_EQ(StatOf(Path("page.htm")).st_uid, 65534u);
+  EXPECT_EQ(StatOf(Path("page.htm")).st_gid, 65534u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
+}
+
+// A group the saver may not give: the file is written in place and keeps it, and its old content
+// is on the disk beside it until the new one is.
+TEST_F(TextFileTest, SaveWritesInPlaceWhenTheGroupCannotBeKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file in a group its owner is not in; only root can make one";
+  Write("page.htm", Binary);
+  ASSERT_EQ(chown(Path("page.htm").c_str(), 65534, 0), 0);
+  ASSERT_EQ(chmod(Path("page.htm").c_str(), 0640), 0);
+  ASSERT_EQ(chmod(FDir.c_str(), 0777), 0);
+  const ino_t inode = StatOf(Path("page.htm")).st_ino;
+  bool skip = false;
+  const std::string error =
+      AsOrdinaryUser([&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }); }, skip);
+  ASSERT_FALSE(skip);
+  EXPECT_EQ(error, "(nothing thrown)");
+  EXPECT_EQ(Read("page.htm"), "new");
+  const struct stat after = StatOf(Path("page.htm"));
+  EXPECT_EQ(after.st_ino, inode);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
+}
+
+TEST_F(TextFileTest, SaveKeepsHardLinksTogether) {
+  Write("page.htm", Binary);
+  fs::create_hard_link(FDir / "page.htm", FDir / "other name.htm");
+  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  EXPECT_EQ(Read("other name.htm"), "new");
+  EXPECT_EQ(StatOf(Path("page.htm")).st_ino, StatOf(Path("other name.htm")).st_ino);
+  EXPECT_EQ(StatOf(Path("page.htm")).st_nlink, 2u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"other name.htm", "page.htm"}));
+}
+
+// In place, a write that fails half way puts the old content back and takes its copy away.
+TEST_F(TextFileTest, SaveInPlaceFailingWhileWritingPutsTheOldContentBack) {
+  Write("page.htm", Binary);
+  fs::create_hard_link(FDir / "page.htm", FDir / "link.htm");
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string error =
+        ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText(std::string(4096, 'x'))); });
+    _exit(error == "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EFBIG) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as expected";
+  EXPECT_EQ(Read("link.htm"), Binary);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.htm", "page.htm"}));
+}
+
+TEST_F(TextFileTest, SaveKeepsExtendedAttributes) {
+  Write("page.htm", "old");
+  const std::string value = "kept";
+  if (setxattr(Path("page.htm").c_str(), "user.quorvel", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  EXPECT_EQ(Read("page.htm"), "new");
+  char got[16] = {};
+  EXPECT_EQ(getxattr(Path("page.htm").c_str(), "user.quorvel", got, sizeof got), 4);
+  EXPECT_EQ(std::string(got), value);
+}
+
+// The temporary name must fit where the target's name just fits (255 bytes on most systems).
+TEST_F(TextFileTest, SaveWorksForNamesUpToTheLongestTheSystemTakes) {
+  for (std::size_t length : {248u, 251u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".htm";
+    SaveFileBytes(Path(name), TPageText("first"));
+    SaveFileBytes(Path(name), TPageText("second"));
+    EXPECT_EQ(Read(name), "second") << length;
+    EXPECT_EQ(Entries(), std::vector<std::string>{name}) << length;
+    fs::remove(FDir / name);
+  }
+}
+
+// The file creation mask belongs to the whole process: setting it even for a moment would give
+// a file another thread creates then the wrong permissions. Every umask call in this program
+// passes through the definition at the top of this file.
+
+TEST_F(TextFileTest, SaveNeverSetsTheFileCreationMask) {
+  const mode_t mask = umask(027);
+  const int before = UmaskCalls;
+  SaveFileBytes(Path("fresh.htm"), TPageText("new"));
+  SaveFileBytes(Path("fresh.htm"), TPageText("again"));
+  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("preview"));
+  const int calls = UmaskCalls - before;
+  umask(mask);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(ModeOf(Path("fresh.htm")), 0640u);
+}
+
+TEST_F(TextFileTest, SavePrivateWritesFilesOnlyTheUserMayRead) {
+  const mode_t mask = umask(022);
+  EXPECT_EQ(SavePrivateFileBytes(Path("tmp1.htm"), TPageText("first")), Path("tmp1.htm"));
+  Write("tmp2.htm", "stale");  // left by an earlier run, readable by all
+  chmod(Path("tmp2.htm").c_str(), 0644);
+  EXPECT_EQ(SavePrivateFileBytes(Path("tmp2.htm"), TPageText("second")), Path("tmp2.htm"));
+  umask(mask);
+  EXPECT_EQ(Read("tmp1.htm"), "first");
+  EXPECT_EQ(Read("tmp2.htm"), "second");
+  EXPECT_EQ(ModeOf(Path("tmp1.htm")), 0600u);
+  EXPECT_EQ(ModeOf(Path("tmp2.htm")), 0600u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"tmp1.htm", "tmp2.htm"}));
+}
+
+// Whatever this user must not write at the fixed name, a private file of its own beside it is
+// written instead, and the thing at the name stays as it was.
+TEST_F(TextFileTest, SavePrivateGoesBesideWhatItMustNotWrite) {
   Write("victim", "untouched");
   fs::create_symlink(FDir / "victim", FDir / "link.htm");
   fs::create_symlink(FDir / "planted", FDir / "dangling.htm");
-  for (const char* link : {"link.htm", "dangling.htm"}) {
-    EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path(link), TPageText("x")); }),
-              "Cannot create file \"" + Path(link) + "\". " + Reason(ELOOP));
+  fs::create_directory(FDir / "folder.htm");
+  for (const std::string stem : {"link", "dangling", "folder"}) {
+    const fs::path written = SavePrivateFileBytes(Path(stem + ".htm"), TPageText("x"));
+    EXPECT_EQ(written.parent_path(), FDir) << written;
+    const std::string name = written.filename().string();
+    EXPECT_EQ(name.substr(0, stem.size() + 1), stem + "-") << name;
+    EXPECT_EQ(written.extension(), ".htm") << name;
+    EXPECT_EQ(LoadFileBytes(written).Bytes, "x") << name;
+    EXPECT_EQ(ModeOf(written.string()), 0600u) << name;
+    // Writing there again keeps to it.
+    EXPECT_EQ(SavePrivateFileBytes(written, TPageText("y")), written);
+    EXPECT_EQ(LoadFileBytes(written).Bytes, "y");
   }
   EXPECT_EQ(Read("victim"), "untouched");
   EXPECT_FALSE(fs::exists(FDir / "planted"));
+  EXPECT_TRUE(fs::is_symlink(FDir / "link.htm"));
+  EXPECT_TRUE(fs::is_directory(FDir / "folder.htm"));
 }
 
-TEST_F(TextFileTest, SavePrivateRefusesAFileAnotherUserOwns) {
+TEST_F(TextFileTest, SavePrivateGoesBesideAFileAnotherUserOwns) {
   Write("tmp1.htm", "theirs");
   chmod(Path("tmp1.htm").c_str(), 0666);
   if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user; only root can make one here";
   ASSERT_EQ(chown(Path("tmp1.htm").c_str(), 65534, 65534), 0);
-  EXPECT_EQ(ErrorOf([&] { SavePrivateFileBytes(Path("tmp1.htm"), TPageText("mine")); }),
-            "Cannot create file \"" + Path("tmp1.htm") + "\". " + Reason(EPERM));
+  const fs::path written = SavePrivateFileBytes(Path("tmp1.htm"), TPageText("mine"));
+  EXPECT_NE(written, Path("tmp1.htm"));
+  EXPECT_EQ(LoadFileBytes(written).Bytes, "mine");
+  EXPECT_EQ(StatOf(written).st_uid, geteuid());
   EXPECT_EQ(Read("tmp1.htm"), "theirs");
 }
 

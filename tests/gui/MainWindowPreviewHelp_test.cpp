@@ -72,18 +72,23 @@ TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   EXPECT_TRUE(User.Errors.empty());
 }
 
-TEST_F(MainWindowPreview, PlantedLinkIsReportedAndTheBrowserStaysWhereItWas) {
+TEST_F(MainWindowPreview, PlantedLinkIsLeftAloneAndThePreviewShowsAFileOfItsOwn) {
   Record();
-  const fs::path victim = fs::path(Form->PreviewFile()).concat(".victim");
+  const fs::path fixed = Form->PreviewFile();
+  const fs::path victim = fs::path(fixed).concat(".victim");
   std::ofstream(victim, std::ios::binary) << "precious";
-  fs::create_symlink(victim, Form->PreviewFile());
+  fs::create_symlink(victim, fixed);
   SelectTab(1);
-  ASSERT_EQ(User.Errors.size(), 1u);
-  EXPECT_NE(User.Errors[0].Text.find(Form->PreviewFile().string()), std::string::npos);
+  EXPECT_TRUE(User.Errors.empty());
   EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
-  EXPECT_TRUE(Urls().empty());
-  EXPECT_EQ(Form->PageCtrl->GetSelection(), 1);  // the tab change stands
+  EXPECT_TRUE(fs::is_symlink(fixed));
+  const fs::path own = Form->PreviewFile();
+  ASSERT_NE(own, fixed);
+  EXPECT_EQ(LoadFileBytes(own), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(Urls(), std::vector<std::string>{"file://" + own.string()});
   fs::remove(victim);
+  fs::remove(fixed);
+  fs::remove(own);
 }
 
 TEST_F(MainWindowPreview, WebViewIsMadeOnlyWhenThePreviewIsFirstEntered) {

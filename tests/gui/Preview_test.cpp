@@ -63,7 +63,7 @@ class PreviewTab : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "quorvel-preview-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Dir = pattern;
-    Path = (Dir / "tmp852.htm").string();
+    Path = Dir / "tmp852.htm";
   }
   void TearDown() override { fs::remove_all(Dir); }
 
@@ -79,7 +79,7 @@ class PreviewTab : public testing::Test {
   }
 
   fs::path Dir;
-  std::string Path;
+  fs::path Path;
   TRecordingBrowser Browser;
   int TextReads = 0;
 };
@@ -106,24 +106,44 @@ TEST_F(PreviewTab, OtherTabsDoNothing) {
 }
 
 TEST_F(PreviewTab, WriteFailureRaisesAndDoesNotNavigate) {
-  Path = (Dir / "no-such-folder" / "tmp852.htm").string();
+  Path = Dir / "no-such-folder" / "tmp852.htm";
   EXPECT_THROW(Change(1, "text"), TQuorvelError);
   EXPECT_TRUE(Browser.Urls.empty());
 }
 
-TEST_F(PreviewTab, PlantedLinkIsNotWrittenThrough) {
+// A link planted at the fixed name is not written through: the preview goes to a private file
+// of its own beside it, and stays there for the next entries.
+TEST_F(PreviewTab, PlantedLinkIsNotWrittenThroughAndThePreviewStillWorks) {
+  const fs::path fixed = Path;
   const fs::path victim = Dir / "victim.txt";
   std::ofstream(victim, std::ios::binary) << "precious";
-  fs::create_symlink(victim, Path);
-  EXPECT_THROW(Change(1, "overwritten"), TQuorvelError);
-  EXPECT_TRUE(fs::is_symlink(Path));
+  fs::create_symlink(victim, fixed);
+  Change(1, "first");
+  EXPECT_TRUE(fs::is_symlink(fixed));
   EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
-  EXPECT_TRUE(Browser.Urls.empty());
-  // A dangling link is refused too: nothing gets created where it points.
-  fs::remove(Path);
-  fs::create_symlink(Dir / "planted.htm", Path);
-  EXPECT_THROW(Change(1, "text"), TQuorvelError);
-  EXPECT_FALSE(fs::exists(Dir / "planted.htm"));
+  ASSERT_NE(Path, fixed);
+  EXPECT_EQ(Path.parent_path(), Dir);
+  EXPECT_EQ(LoadFileBytes(Path).Bytes, "first");
+  EXPECT_EQ((fs::status(Path).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path own = Path;
+  Change(1, "second");
+  EXPECT_EQ(Path, own);
+  EXPECT_EQ(LoadFileBytes(own).Bytes, "second");
+  EXPECT_EQ(Browser.Urls, (std::vector<std::string>{"file://" + own.string(), "file://" + own.string()}));
+}
+
+// A relative temporary folder: the file and the address name the same place, under the
+// current folder.
+TEST_F(PreviewTab, RelativeNameIsWrittenAndShownAtTheSamePlace) {
+  fs::create_directory(Dir / "rel");
+  const fs::path saved = fs::current_path();
+  fs::current_path(Dir);
+  Path = "rel/tmp852.htm";
+  Change(1, "text");
+  fs::current_path(saved);
+  EXPECT_EQ(Path, Dir / "rel/tmp852.htm");
+  EXPECT_EQ(LoadFileBytes(Dir / "rel/tmp852.htm").Bytes, "text");
+  EXPECT_EQ(Browser.Urls, std::vector<std::string>{"file://" + Dir.string() + "/rel/tmp852.htm"});
 }
 
 TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
