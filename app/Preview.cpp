@@ -2,9 +2,13 @@
 #include "app/Preview.h"
 
 #include <wx/sizer.h>
-#include <wx/webview.h>
 #include <wx/window.h>
 
+#include <utility>
+
+#include "app/WebViewModule.h"
+#include "common/uCommon.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
@@ -43,16 +47,52 @@ std::string PreviewUrl(const std::filesystem::path& file) {
   return url;
 }
 
-TPreviewBrowser::TPreviewBrowser(wxWindow* page) : FPage(page) {}
+std::filesystem::path DefaultWebViewModule() {
+  const std::filesystem::path appDir = GetAppDir();
+  // Without the program's own folder there is no module: nothing is loaded from elsewhere.
+  return appDir.empty() ? std::filesystem::path() : appDir / (std::string(WebViewModuleStem) + LibrarySuffix());
+}
+
+TPreviewBrowser::TPreviewBrowser(wxWindow* page, std::filesystem::path webViewModule)
+    : FPage(page), FModulePath(std::move(webViewModule)) {}
 
 void TPreviewBrowser::Navigate(const std::string& url) {
   if (FWebView == nullptr) CreateWebView();
-  FWebView->LoadURL(wxString::FromUTF8(url));
+  FLoadUrl(FWebView, url.c_str());
 }
 
+namespace {
+
+struct TWebViewProcs {
+  TNewWebViewProc NewWebView;
+  TLoadWebViewUrlProc LoadUrl;
+};
+
+TWebViewProcs WebViewProcs(const std::filesystem::path& modulePath) {
+#ifdef QUORVEL_WEB_VIEW_LINKED
+  (void)modulePath;
+  return {&QuorvelNewWebView, &QuorvelLoadWebViewUrl};
+#else
+  TDynamicLibrary module = TDynamicLibrary::Load(modulePath);
+  const std::string name = "The web browser module \"" + PathToUtf8(modulePath) + "\"";
+  if (!module) throw TQuorvelError(name + " could not be loaded");
+  const TWebViewProcs procs{module.Lookup<TNewWebViewProc>(NewWebViewName),
+                            module.Lookup<TLoadWebViewUrlProc>(LoadWebViewUrlName)};
+  if (procs.NewWebView == nullptr || procs.LoadUrl == nullptr)
+    throw TQuorvelError(name + " is not the one of this program");
+  // The web view's code stays in use until the process ends: the module is never unloaded.
+  module.KeepLoaded();
+  return procs;
+#endif
+}
+
+}  // namespace
+
 void TPreviewBrowser::CreateWebView() {
-  FWebView = wxWebView::New(FPage, wxID_ANY);
+  const TWebViewProcs procs = WebViewProcs(FModulePath);
+  FWebView = procs.NewWebView(FPage);
   if (FWebView == nullptr) throw TQuorvelError("The web browser control could not be created");
+  FLoadUrl = procs.LoadUrl;
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(FWebView, 1, wxEXPAND);
   FPage->SetSizer(sizer);

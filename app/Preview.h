@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-class wxWebView;
 class wxWindow;
 
 // tempDir (ending in a delimiter), "tmp", number in signed decimal, ".htm".
@@ -17,27 +16,35 @@ std::filesystem::path MakePreviewFileName(const std::filesystem::path& tempDir, 
 // unreserved ones, '/' and ':'; the platform's folder separator becomes '/'.
 std::string PreviewUrl(const std::filesystem::path& path);
 
-// The browser of the preview page. The web view costs about half a second to make, so it is
-// made inside the page at the first navigation, which only entering the page brings about.
+// The full path of the web view's module: beside the executable.
+std::filesystem::path DefaultWebViewModule();
+
+// The browser of the preview page. The web view and its browser engine cost about half a second
+// to load and make, so both come at the first navigation, which only entering the page brings
+// about: the engine lives in a module of its own that is loaded then.
 class TPreviewBrowser {
  public:
-  // page: the preview tab's panel; the web view, once made, fills it.
-  explicit TPreviewBrowser(wxWindow* page);
+  // page: the preview tab's panel; the web view, once made, fills it. webViewModule: the full
+  // path of the module that makes the web view (not loaded where the web view is linked in).
+  explicit TPreviewBrowser(wxWindow* page, std::filesystem::path webViewModule = DefaultWebViewModule());
   virtual ~TPreviewBrowser() = default;
   TPreviewBrowser(const TPreviewBrowser&) = delete;
   TPreviewBrowser& operator=(const TPreviewBrowser&) = delete;
 
-  // Starts loading url without waiting for it. Raises when the web view cannot be made.
+  // Starts loading url without waiting for it. Raises when the module cannot be loaded or the
+  // web view cannot be made; the next navigation tries again.
   virtual void Navigate(const std::string& url);
 
   // The web view, null until the first navigation.
-  wxWebView* WebView() const { return FWebView; }
+  wxWindow* WebView() const { return FWebView; }
 
  private:
   void CreateWebView();
 
   wxWindow* FPage;
-  wxWebView* FWebView = nullptr;
+  std::filesystem::path FModulePath;
+  wxWindow* FWebView = nullptr;
+  void (*FLoadUrl)(wxWindow* view, const char* url) = nullptr;
 };
 
 // The page control's change: tab 1 writes fileBytes() (what Save would write) to previewFile

@@ -3,7 +3,6 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/webview.h>
 
 #include <unistd.h>
 

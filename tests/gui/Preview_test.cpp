@@ -9,13 +9,14 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/webview.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/HtmlEditor.h"
+#include "common/uCommon.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
@@ -166,7 +167,7 @@ TEST(PreviewBrowser, WebViewIsMadeAtTheFirstNavigationAndFillsThePage) {
   EXPECT_TRUE(page->GetChildren().empty());
 
   browser.Navigate("about:blank");
-  wxWebView* view = browser.WebView();
+  wxWindow* view = browser.WebView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetParent(), page);
   frame->SendSizeEvent();
@@ -177,6 +178,34 @@ TEST(PreviewBrowser, WebViewIsMadeAtTheFirstNavigationAndFillsThePage) {
   EXPECT_EQ(browser.WebView(), view);  // one view for the life of the page
   EXPECT_EQ(page->GetChildren().size(), 1u);
   frame->Destroy();
+}
+
+TEST(PreviewBrowser, ModuleMissingOrForeignRaisesNamingItAndLeavesThePageEmpty) {
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-module-" + std::to_string(GetProcessNumber()));
+  fs::create_directories(dir);
+  const fs::path notALibrary = dir / (std::string("QuorvelWebView") + LibrarySuffix());
+  std::ofstream(notALibrary, std::ios::binary) << "not a library";
+  // A real library of the build that has no web view in it: a test plug-in.
+  const fs::path plugInDir = GetAppDir() / "PlugIns";
+  const std::vector<fs::path> plugIns = ListLibraryFiles(plugInDir / "");
+  ASSERT_FALSE(plugIns.empty());
+  // The empty path stands for a program that cannot tell its own folder.
+  for (const fs::path& module : {dir / "absent.so", notALibrary, plugInDir / plugIns.front(), fs::path()}) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "preview");
+    auto* page = new wxPanel(frame);
+    TPreviewBrowser browser(page, module);
+    try {
+      browser.Navigate("about:blank");
+      ADD_FAILURE() << "no error for " << module;
+    } catch (const TQuorvelError& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + PathToUtf8(module) + "\""), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(browser.WebView(), nullptr);
+    EXPECT_TRUE(page->GetChildren().empty());
+    EXPECT_THROW(browser.Navigate("about:blank"), TQuorvelError);  // tried again, failing again
+    frame->Destroy();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
