@@ -107,10 +107,20 @@ void TFormMain::BuildDescription() {
   StatusBar->SetStatusWidths(2, widths);
   BuildMenus();
   BuildEditorMenu();
-  OpenDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
-                                           wxFD_OPEN);
-  SaveDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
-                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+}
+
+wxFileDialog& TFormMain::OpenDialog() {
+  if (!OpenDlg)
+    OpenDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
+                                             wxFD_OPEN);
+  return *OpenDlg;
+}
+
+wxFileDialog& TFormMain::SaveDialog() {
+  if (!SaveDlg)
+    SaveDlg = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
+                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  return *SaveDlg;
 }
 
 wxMenuItem* TFormMain::AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*)) {
@@ -392,7 +402,7 @@ void TFormMain::N3Click(wxObject*) {
 void TFormMain::N2Click(wxObject*) {
   if (!SaveChangesBeforeDropping()) return;
   std::string path = FOpenDlgFileName;
-  if (!FInteraction.ExecuteFileDialog(*OpenDlg, path)) return;
+  if (!FInteraction.ExecuteFileDialog(OpenDialog(), path)) return;
   FOpenDlgFileName = path;
   // Refused before it is read: the control could not hold it, and the open document stays.
   std::error_code sizeError;
@@ -412,7 +422,7 @@ bool TFormMain::SaveDocument() {
     return true;
   }
   std::string path = FSaveDlgFileName;
-  if (!FInteraction.ExecuteFileDialog(*SaveDlg, path)) return false;
+  if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
   FSaveDlgFileName = path;
   WriteDocument(path);
   FFileName = path;

@@ -90,6 +90,8 @@ class TFormMain : public wxFrame {
   wxMenu* N1 = nullptr;
   wxMenuItem* N2 = nullptr;
   wxMenuItem* S1 = nullptr;
+  // The file dialogs, made when first shown: the toolkit's file chooser reads bookmarks, mounts
+  // and icons when it is made, which start-up need not wait for. Kept once made.
   std::unique_ptr<wxFileDialog> OpenDlg;
   std::unique_ptr<wxFileDialog> SaveDlg;
   wxMenuItem* N3 = nullptr;
@@ -124,6 +126,8 @@ class TFormMain : public wxFrame {
   void BuildEditorMenu();
   wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TFormMain::*handler)(wxObject*));
   void OnCloseWindow(class wxCloseEvent& event);
+  wxFileDialog& OpenDialog();
+  wxFileDialog& SaveDialog();
 
   std::filesystem::path MakePreviewFileName();
   void LoadPlugIns(const std::string& Dir);

@@ -45,8 +45,28 @@ TEST_F(FormFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
   // The hint, and the page's encoding at the right: the template's, the document code page.
   ASSERT_EQ(Form->StatusBar->GetFieldsCount(), 2);
   EXPECT_EQ(Label(Form->StatusBar->GetStatusText(1)), DocumentCodePageName());
-  for (auto* dialog : {Form->OpenDlg.get(), Form->SaveDlg.get()})
+}
+
+TEST_F(FormFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
+  EXPECT_EQ(Form->OpenDlg, nullptr);
+  EXPECT_EQ(Form->SaveDlg, nullptr);
+  Choose(Form->N2);  // the scripted user cancels every dialog
+  ASSERT_NE(Form->OpenDlg, nullptr);
+  const wxFileDialog* open = Form->OpenDlg.get();
+  EXPECT_EQ(Form->SaveDlg, nullptr);
+  Choose(Form->S1);
+  ASSERT_NE(Form->SaveDlg, nullptr);
+  const wxFileDialog* save = Form->SaveDlg.get();
+  Choose(Form->N2);
+  Choose(Form->S1);
+  EXPECT_EQ(Form->OpenDlg.get(), open);
+  EXPECT_EQ(Form->SaveDlg.get(), save);
+  EXPECT_TRUE(open->HasFlag(wxFD_OPEN));
+  EXPECT_TRUE(save->HasFlag(wxFD_SAVE));
+  EXPECT_TRUE(save->HasFlag(wxFD_OVERWRITE_PROMPT));
+  for (const wxFileDialog* dialog : {open, save})
     EXPECT_EQ(Label(dialog->GetWildcard()), "*.htm|*.htm|*.html|*.html");
+  EXPECT_EQ(User.FileDialogs.size(), 4u);
 }
 
 TEST_F(FormFixture, StartUpShowsTemplateWithUndoGreyedAndStatusBlank) {
