@@ -10,6 +10,10 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -60,6 +64,18 @@ wxString MenuCaptionOf(const std::string& utf8Name) {
   return caption;
 }
 
+// Gives a window not yet shown its size in the toolkit. On GTK under a window manager, the
+// window waits for the manager's frame sizes before it is shown, and is then laid out once at
+// the placeholder size of 2 by 1 pixels: every control in it reports a negative size.
+void GiveSizeBeforeFirstShow(wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+  GtkAllocation allocation = {0, 0, window.GetSize().x, window.GetSize().y};
+  gtk_widget_set_allocation(window.GetHandle(), &allocation);
+#else
+  (void)window;
+#endif
+}
+
 }  // namespace
 
 class TMenuItem : public wxMenuItem {
@@ -107,6 +123,7 @@ void TFormMain::BuildDescription() {
   StatusBar->SetStatusWidths(2, widths);
   BuildMenus();
   BuildEditorMenu();
+  GiveSizeBeforeFirstShow(*this);
 }
 
 wxFileDialog& TFormMain::OpenDialog() {

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils fonts-wqy-microhei
+  xvfb xauth xdotool imagemagick x11-utils openbox fonts-wqy-microhei
   "$@"
 )
 
