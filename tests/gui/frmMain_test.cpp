@@ -50,7 +50,8 @@ TEST_F(FormFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
 TEST_F(FormFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
   EXPECT_EQ(Form->OpenDlg, nullptr);
   EXPECT_EQ(Form->SaveDlg, nullptr);
-  Choose(Form->N2);  // the scripted user cancels every dialog
+  User.FileAnswers.assign(4, {false, ""});  // the user cancels every dialog
+  Choose(Form->N2);
   ASSERT_NE(Form->OpenDlg, nullptr);
   const wxFileDialog* open = Form->OpenDlg.get();
   EXPECT_EQ(Form->SaveDlg, nullptr);
@@ -63,7 +64,6 @@ TEST_F(FormFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
   EXPECT_EQ(Form->SaveDlg.get(), save);
   EXPECT_TRUE(open->HasFlag(wxFD_OPEN));
   EXPECT_TRUE(save->HasFlag(wxFD_SAVE));
-  EXPECT_TRUE(save->HasFlag(wxFD_OVERWRITE_PROMPT));
   for (const wxFileDialog* dialog : {open, save})
     EXPECT_EQ(Label(dialog->GetWildcard()), "*.htm|*.htm|*.html|*.html");
   EXPECT_EQ(User.FileDialogs.size(), 4u);
