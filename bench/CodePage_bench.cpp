@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/PageEncoding.h"
 
 namespace {
 
@@ -43,5 +44,40 @@ void BM_Utf8ToDocument(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_Utf8ToDocument)->Unit(benchmark::kMillisecond);
+
+// The same page in UTF-8, as Open reads it: the encoding found out, then the text for the editor.
+void BM_OpenUtf8Page(benchmark::State& state) {
+  const TPageText page(DocumentToUtf8(MakeDocument(PageSize)));
+  for (auto _ : state) {
+    const TPageEncoding encoding = DetectPageEncoding(page);
+    std::string utf8 = PageToUtf8(page, encoding);
+    benchmark::DoNotOptimize(utf8.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_OpenUtf8Page)->Unit(benchmark::kMillisecond);
+
+// The page in the code page, as Open reads it.
+void BM_OpenCodePagePage(benchmark::State& state) {
+  const TPageText page(MakeDocument(PageSize));
+  for (auto _ : state) {
+    const TPageEncoding encoding = DetectPageEncoding(page);
+    std::string utf8 = PageToUtf8(page, encoding);
+    benchmark::DoNotOptimize(utf8.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_OpenCodePagePage)->Unit(benchmark::kMillisecond);
+
+void BM_SaveUtf8Page(benchmark::State& state) {
+  const std::string utf8 = DocumentToUtf8(MakeDocument(PageSize));
+  const TPageEncoding encoding{TPageEncoding::Utf8, {}};
+  for (auto _ : state) {
+    TPageText page = Utf8ToPage(utf8, encoding);
+    benchmark::DoNotOptimize(page.Bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
+}
+BENCHMARK(BM_SaveUtf8Page)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,7 @@ std::size_t TCodePageCodec::Decode(std::string_view s, std::size_t i, char32_t& 
 }
 
 std::string TCodePageCodec::ToUtf8(std::string_view bytes) const {
+  if (FTables.Kind == TCodePageTables::Utf8) return Utf8ToUtf8(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   std::size_t i = 0;
@@ -122,7 +123,47 @@ bool TCodePageCodec::AppendEncoded(char32_t cp, std::string& out) const {
   return true;
 }
 
+// UTF-8 bytes for the editor: runs of well-formed text pass as they are, every other byte (and
+// every byte of a character in the escape range) becomes its escape.
+std::string TCodePageCodec::Utf8ToUtf8(std::string_view bytes) {
+  std::string out;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t end = WellFormedUtf8Run(bytes, i, EscapeBase);
+    if (i == 0 && end == bytes.size()) return std::string(bytes);
+    if (out.empty()) out.reserve(bytes.size() + bytes.size() / 8);
+    out.append(bytes.substr(i, end - i));
+    if (end == bytes.size()) return out;
+    AppendUtf8(out, EscapeBase + static_cast<unsigned char>(bytes[end]));
+    i = end + 1;
+  }
+}
+
+// The editor's UTF-8 back to UTF-8 bytes: escapes become their bytes, anything not well-formed
+// goes out as it is.
+std::string TCodePageCodec::Utf8FromUtf8(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t end = WellFormedUtf8Run(utf8, i, EscapeBase);
+    if (i == 0 && end == utf8.size()) return std::string(utf8);
+    if (out.empty()) out.reserve(utf8.size());
+    out.append(utf8.substr(i, end - i));
+    if (end == utf8.size()) return out;
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(utf8, end, cp);
+    if (len != 0) {  // a run ends at a well-formed sequence only for an escape
+      out += static_cast<char>(cp - EscapeBase);
+      i = end + len;
+    } else {
+      out += utf8[end];
+      i = end + 1;
+    }
+  }
+}
+
 std::string TCodePageCodec::FromUtf8(std::string_view utf8) const {
+  if (FTables.Kind == TCodePageTables::Utf8) return Utf8FromUtf8(utf8);
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;

@@ -31,6 +31,8 @@ class TCodePageCodec {
     bool operator==(const TBytes&) const = default;
   };
 
+  static std::string Utf8ToUtf8(std::string_view bytes);
+  static std::string Utf8FromUtf8(std::string_view utf8);
   void Claim(char32_t cp, const TBytes& e);
   void Keep(char32_t& cp, const TBytes& e);
   const TBytes* EncodingOf(char32_t cp) const;

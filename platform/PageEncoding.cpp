@@ -78,20 +78,9 @@ std::optional<TPageEncoding> EncodingOfCharset(const TCharset& charset) {
 
 // Well-formed UTF-8 with at least one character past ASCII.
 bool IsMultiByteUtf8(std::string_view bytes) {
-  bool multiByte = false;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(bytes, i, cp);
-    if (len == 0) return false;
-    multiByte = true;
-    i += len;
-  }
-  return multiByte;
+  const bool multiByte =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return multiByte && WellFormedUtf8Run(bytes, 0, 0x110000) == bytes.size();
 }
 
 bool StartsWithMark(std::string_view bytes) { return bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark; }

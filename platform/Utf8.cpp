@@ -1,6 +1,9 @@
 // Reading and writing one UTF-8 sequence.
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -43,4 +46,27 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
+}
+
+std::size_t WellFormedUtf8Run(std::string_view s, std::size_t from, char32_t limit) {
+  std::size_t i = from;
+  const std::size_t n = s.size();
+  while (i < n) {
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0 || cp >= limit) return i;
+    i += len;
+  }
+  return n;
 }

@@ -19,6 +19,7 @@
 #include "app/Interaction.h"
 #include "app/frmMain.h"
 #include "platform/CodePage.h"
+#include "platform/PageEncoding.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -174,6 +175,22 @@ int main(int argc, char** argv) {
                 whole == page ? "round trip exact" : "DIFFERS");
     std::printf("GetFileText             %8.3f s\n", fileText);
     std::printf("raw set, events on      %8.3f s  (for comparison)\n", unmasked);
+
+    // The same page in UTF-8, which Open finds out and keeps: it should open no slower than the
+    // page in the code page above.
+    const std::string utf8Page = DocumentToUtf8(page);
+    SaveFileBytes(path, TPageText(utf8Page));
+    const double utf8Open = Seconds([&] {
+      Choose(form, form->N2);
+      RunUntilIdle();
+    });
+    const bool utf8Opened = editor.Encoding().Kind == TPageEncoding::Utf8 && editor.GetFileText().Bytes == utf8Page;
+    const double utf8Save = Seconds([&] { Choose(form, form->S1); });
+    const bool utf8Saved = LoadFileBytes(path).Bytes == utf8Page;
+    unlink(path.c_str());
+    std::printf("Open, same page in UTF-8 %7.3f s  (%s; ratio to the code page's Open %.2f)\n", utf8Open,
+                utf8Opened ? "UTF-8, text exact" : "DIFFERS", utf8Open / open);
+    std::printf("Save, same page in UTF-8 %7.3f s  (%s)\n", utf8Save, utf8Saved ? "file exact" : "DIFFERS");
     form->Destroy();
   }
   wxTheApp->ProcessIdle();
