@@ -19,17 +19,6 @@ std::basic_string<TChar> TrimOf(std::basic_string_view<TChar> text) {
 
 }  // namespace
 
-std::string ExtractFilePath(std::string_view path) {
-  const std::size_t last = LastPathDelimiter(path);
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
-
-std::string ExcludeTrailingPathDelimiter(std::string_view path) {
-  if (!path.empty() && LastPathDelimiter(path) == path.size() - 1 && path.back() == PathDelimiter())
-    path.remove_suffix(1);
-  return std::string(path);
-}
-
 std::filesystem::path AppDirOf(const std::filesystem::path& exePath) {
   const std::filesystem::path folder = exePath.parent_path();
   // Appending an empty name ends the folder in exactly one delimiter ("/" stays "/").

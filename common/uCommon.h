@@ -17,10 +17,6 @@ std::filesystem::path AppDirOf(const std::filesystem::path& exePath);
 // characters of code 32 or less; empty when the system reports none.
 std::filesystem::path GetTempDir();
 
-// The part of path up to and including its last delimiter; empty when it has none.
-std::string ExtractFilePath(std::string_view path);
-// path without one trailing delimiter, when it ends in one.
-std::string ExcludeTrailingPathDelimiter(std::string_view path);
 // text without its leading and trailing bytes of code 32 or less.
 std::string Trim(std::string_view text);
 

@@ -47,6 +47,9 @@ class TDynamicLibrary {
   bool FKept = false;
 };
 
+// Whether name ends in LibrarySuffix() in any mix of ASCII case.
+bool HasLibrarySuffix(const std::filesystem::path& name);
+
 // Names of the regular files in folder (hidden ones included, folders never, no subfolders)
 // whose names end in LibrarySuffix() in any mix of case, in the order the system lists them.
 // Empty when folder is empty, missing or unreadable.

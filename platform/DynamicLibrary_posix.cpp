@@ -8,15 +8,6 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/SystemPaths.h"
 
-namespace {
-
-bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
-  const std::size_t n = std::strlen(suffix);
-  return name.size() >= n && strncasecmp(name.c_str() + name.size() - n, suffix, n) == 0;
-}
-
-}  // namespace
-
 TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& fullPath) {
   // dlopen searches the library path for a name without '/': refuse such names.
   if (fullPath.native().find('/') == std::string::npos) return {};
@@ -37,7 +28,7 @@ std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path&
   if (dir == nullptr) return names;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!EndsWithIgnoringCase(name, LibrarySuffix())) continue;
+    if (!HasLibrarySuffix(name)) continue;
     struct stat info {};
     // stat follows links: a link to a library file counts, a link to a folder does not.
     if (stat((folder / name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);

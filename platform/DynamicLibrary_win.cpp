@@ -8,11 +8,6 @@
 
 namespace {
 
-bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
-  const std::size_t n = static_cast<std::size_t>(lstrlenA(suffix));
-  return name.size() >= n && lstrcmpiA(name.c_str() + name.size() - n, suffix) == 0;
-}
-
 bool IsFullPath(const std::string& path) {
   return (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
          (path.size() > 1 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/'));
@@ -51,7 +46,7 @@ std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path&
     // The wildcard also matches through short names ("x.dllx"): check the suffix again.
     const std::string name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        EndsWithIgnoringCase(name, LibrarySuffix()))
+        HasLibrarySuffix(PathOfAnsi(name)))
       names.push_back(PathOfAnsi(name));
   } while (FindNextFileA(find, &data));
   FindClose(find);

@@ -9,10 +9,8 @@
 // The platform's folder separator: '\' on Windows, '/' elsewhere.
 char PathDelimiter();
 
-// Position of the last folder separator (or drive colon on Windows) in path, npos when none.
-// On Windows a byte with the separator's code that is the second byte of a double-byte
-// character is not a separator.
-std::size_t LastPathDelimiter(std::string_view path);
+// The folder that holds file: its parent, or the current folder "." when file names none.
+std::filesystem::path FolderOf(const std::filesystem::path& file);
 
 // Full path of the running executable; empty when the system cannot tell it.
 std::filesystem::path GetExecutablePath();

@@ -8,8 +8,6 @@
 
 char PathDelimiter() { return '/'; }
 
-std::size_t LastPathDelimiter(std::string_view path) { return path.rfind('/'); }
-
 std::filesystem::path GetExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {

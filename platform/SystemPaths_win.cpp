@@ -9,19 +9,6 @@
 
 char PathDelimiter() { return '\\'; }
 
-std::size_t LastPathDelimiter(std::string_view path) {
-  std::size_t last = std::string_view::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (c == '\\' || c == ':') {
-      last = i;
-    } else if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < path.size()) {
-      ++i;  // the trail byte may carry the separator's code without being one
-    }
-  }
-  return last;
-}
-
 std::filesystem::path GetExecutablePath() {
   std::vector<char> buffer(MAX_PATH);
   for (;;) {

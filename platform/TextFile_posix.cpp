@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/QuorvelError.h"
+#include "platform/SystemPaths.h"
 
 namespace {
 
@@ -78,11 +79,6 @@ class TSiblingFile {
     FPath.clear();
   }
 };
-
-fs::path FolderOf(const fs::path& file) {
-  fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
 
 // The file a chain of symbolic links ends at (the path itself when it is no link); empty with
 // errno set when the chain does not end.

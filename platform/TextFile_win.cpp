@@ -8,6 +8,7 @@
 
 #include "platform/AnsiPath_win.h"
 #include "platform/QuorvelError.h"
+#include "platform/SystemPaths.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ private:
   HANDLE FHandle;
 };
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 void ReplaceFileSafely(const std::string& path, std::string_view bytes, bool refuseLinks) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -58,7 +54,7 @@ void ReplaceFileSafely(const std::string& path, std::string_view bytes, bool ref
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) FailCreate(path, ERROR_ACCESS_DENIED);
   if (exists && refuseLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) FailCreate(path, ERROR_ACCESS_DENIED);
 
-  const std::string folder = FolderOf(path);
+  const std::string folder = AnsiOf(FolderOf(PathOfAnsi(path)));
   const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
   // GetTempFileNameA would report a missing folder as an invalid folder name.
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -214,22 +214,25 @@ TEST_F(TextFileTest, SaveInAReadOnlyFolderLeavesTheFileIntact) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
 
-// A write that fails half way (here the file size limit) takes its temporary file away and
-// leaves the old file whole.
-TEST_F(TextFileTest, SaveFailingWhileWritingLeavesTheOldFileAndNoTemporary) {
-  Write("page.htm", Binary);
+// Saves 4096 bytes to path in a child process that may write no file past 1024 bytes, so the
+// write fails half way. True when the save reported exactly that.
+bool SaveFailsHalfWay(const std::string& path) {
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string error =
-        ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText(std::string(4096, 'x'))); });
-    _exit(error == "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EFBIG) ? 0 : 1);
+    const std::string error = ErrorOf([&] { SaveFileBytes(path, TPageText(std::string(4096, 'x'))); });
+    _exit(error == "Cannot create file \"" + path + "\". " + Reason(EFBIG) ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as expected";
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A write that fails half way takes its temporary file away and leaves the old file whole.
+TEST_F(TextFileTest, SaveFailingWhileWritingLeavesTheOldFileAndNoTemporary) {
+  Write("page.htm", Binary);
+  EXPECT_TRUE(SaveFailsHalfWay(Path("page.htm")));
   EXPECT_EQ(Read("page.htm"), Binary);
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
@@ -289,18 +292,7 @@ TEST_F(TextFileTest, SaveKeepsHardLinksTogether) {
 TEST_F(TextFileTest, SaveInPlaceFailingWhileWritingPutsTheOldContentBack) {
   Write("page.htm", Binary);
   fs::create_hard_link(FDir / "page.htm", FDir / "link.htm");
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string error =
-        ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText(std::string(4096, 'x'))); });
-    _exit(error == "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EFBIG) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail as expected";
+  EXPECT_TRUE(SaveFailsHalfWay(Path("page.htm")));
   EXPECT_EQ(Read("link.htm"), Binary);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"link.htm", "page.htm"}));
 }

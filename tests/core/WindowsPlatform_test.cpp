@@ -107,8 +107,6 @@ TEST(AnsiCodePage, CharacterOutsideItRaisesWithItsOffset) {
 TEST(WindowsPaths, TrailByteWithTheBackslashCodeIsNoDelimiter) {
   // "\x81\x5C" is one character in CP936; elsewhere 0x5C is a backslash of its own.
   const std::string path = "C:\\d\\\x81\x5C";
-  EXPECT_EQ(LastPathDelimiter(path), IsChineseAnsi() ? 4u : 6u);
-  EXPECT_EQ(LastPathDelimiter("C:page.htm"), 1u);  // the drive's colon
   EXPECT_EQ(AppDirOf(PathOfAnsi(path + "\\Quorvel.exe")), PathOfAnsi(path + "\\"));
 }
 

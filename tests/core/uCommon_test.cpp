@@ -51,16 +51,11 @@ TEST(Common, GetAppDirIsTheFolderOfThisProgram) {
   EXPECT_TRUE(std::filesystem::equivalent(dir + "PlugIns", plugIns));
 }
 
-TEST(Common, ExtractFilePathAndExcludeTrailingPathDelimiter) {
-  const TPathCase extract[] = {
-      {"/a/b/page.htm", "/a/b/"}, {"/a/b/", "/a/b/"}, {"page.htm", ""}, {"/", "/"}, {"", ""},
+TEST(Common, FolderOfAFileIsItsParentOrTheCurrentFolder) {
+  const TPathCase cases[] = {
+      {"/a/b/page.htm", "/a/b"}, {"/page.htm", "/"}, {"page.htm", "."}, {"a/page.htm", "a"},
   };
-  for (const TPathCase& c : extract) EXPECT_EQ(ExtractFilePath(P(c.Path)), P(c.Expected)) << c.Path;
-  const TPathCase exclude[] = {
-      {"/a/b/", "/a/b"}, {"/a/b//", "/a/b/"}, {"/a/b", "/a/b"}, {"/", ""}, {"", ""},
-  };
-  for (const TPathCase& c : exclude)
-    EXPECT_EQ(ExcludeTrailingPathDelimiter(P(c.Path)), P(c.Expected)) << c.Path;
+  for (const TPathCase& c : cases) EXPECT_EQ(FolderOf(P(c.Path)).string(), P(c.Expected)) << c.Path;
 }
 
 TEST(Common, ApplicationTitleIsTheFileNameWithoutExtension) {
