@@ -4,7 +4,9 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "FormFixture.h"
 #include "app/QuorvelApp.h"
 #include "common/AskYesNo.h"
+#include "common/uCommon.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -122,7 +125,7 @@ TEST_F(DocumentsTest, SuccessfulSaveClearsTheModifiedFlag) {
 struct TFailureCase {
   const char* Name;
   std::function<fs::path(const fs::path& dir)> Prepare;  // returns the path the user picks
-  const char* Reason;
+  int Error;  // the system error whose text (in the C library's language) the report ends in
 };
 
 TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
@@ -134,7 +137,8 @@ TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
   User.YesNoAnswers.push_back(IdNo);
   Open(missing);
   ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
-  EXPECT_EQ(User.Errors[0].Text, "Cannot open file \"" + missing.string() + "\". No such file or directory.");
+  EXPECT_EQ(User.Errors[0].Text,
+            AppendFullStop("Cannot open file \"" + missing.string() + "\". " + std::strerror(ENOENT)));
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
   EXPECT_EQ(Form->FileName(), named.string());
 }
@@ -148,9 +152,8 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return dir / "ro.htm";
        },
-       "Permission denied"},
-      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; },
-       "No such file or directory"},
+       EACCES},
+      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; }, ENOENT},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -160,7 +163,8 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
     const auto filesBefore = std::distance(fs::directory_iterator(Dir), fs::directory_iterator());
     SaveAs(target);
     ASSERT_EQ(User.Errors.size(), 1u);
-    EXPECT_EQ(User.Errors[0].Text, "Cannot create file \"" + target.string() + "\". " + c.Reason + ".");
+    EXPECT_EQ(User.Errors[0].Text,
+              AppendFullStop("Cannot create file \"" + target.string() + "\". " + std::strerror(c.Error)));
     EXPECT_TRUE(Form->FileName().empty());
     if (existed) {
       EXPECT_EQ(ReadFile(target), "kept");

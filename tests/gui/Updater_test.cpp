@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,9 +56,21 @@ class RealShellLaunch : public testing::Test {
   fs::path Dir;
 };
 
-TEST_F(RealShellLaunch, MissingProgramRaisesNothing) {
-  TWxInteraction shell;
-  EXPECT_NO_THROW(shell.ShellRunProgram(nullptr, (Dir / "PlugInUpdate").string()));
+// The launch returns and leaves no process of ours behind, not even one waiting to be reaped,
+// and nothing in the folder. Run in a child process: this one has other children (the web
+// view's).
+TEST_F(RealShellLaunch, MissingProgramLeavesNothingBehind) {
+  const std::string program = (Dir / "PlugInUpdate").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    TWxInteraction shell;
+    shell.ShellRunProgram(nullptr, program);
+    _exit(waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process was left behind";
+  EXPECT_TRUE(fs::is_empty(Dir));
 }
 
 TEST_F(RealShellLaunch, ProgramRunsWithNoArguments) {
