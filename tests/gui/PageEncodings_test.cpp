@@ -2,6 +2,7 @@
 // plug-in's step write their own bytes, the status bar names the encoding, Undo and New bring
 // the right one back.
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "FormFixture.h"
+#include "RecordingBrowser.h"
 #include "platform/CodePage.h"
 #include "platform/TextFile.h"
 
@@ -163,6 +165,20 @@ TEST_F(PageEncodingsTest, UndoBringsBackTheSnapshotsEncoding) {
   EXPECT_EQ(EncodingField(), "UTF-8");
   EXPECT_NE(Shown().find("UTF-8 页面：你好"), std::string::npos) << Shown();
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, Utf8Page);
+}
+
+// The preview file holds exactly what Save writes: the page's own bytes, mark and all, so the
+// browser reads the page's declaration as usual.
+TEST_F(PageEncodingsTest, PreviewFileHoldsThePagesOwnBytes) {
+  const std::string bytes = "\xEF\xBB\xBF<meta charset=\"utf-8\">\r\n<p>你好</p>\r\n";
+  const fs::path file = Write("preview.htm", bytes);
+  Open(file);
+  Form->SetPreviewBrowser(std::make_unique<TRecordingBrowser>());
+  Form->PageCtrl->SetSelection(1);
+  wxTheApp->ProcessPendingEvents();
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()).Bytes, bytes);
+  fs::remove(Form->PreviewFile());
 }
 
 }  // namespace
