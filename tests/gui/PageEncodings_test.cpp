@@ -79,18 +79,36 @@ TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {
   EXPECT_EQ(LoadFileBytes(file).Bytes, Utf8Page + "中文");
 }
 
-TEST_F(PageEncodingsTest, PlugInStepOnAUtf8PageWritesUtf8) {
-  const fs::path file = Write("bold.htm", Utf8Page);
-  Open(file);
-  Select("你好");
-  ChoosePlugIn("Bold.so");
-  ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
-  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  Choose(Form->S1);
-  std::string expected = Utf8Page;
-  expected.replace(expected.find("你好"), 6, "<b>你好</b>");
-  EXPECT_EQ(LoadFileBytes(file).Bytes, expected);
-  EXPECT_EQ(EncodingField(), "UTF-8");
+// A plug-in gets the selection in the code page; what it returns goes into the page in the
+// page's own encoding.
+TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
+  const struct {
+    const char* File;
+    std::string Bytes;
+    const char* Selected;  // as the editor shows it
+    std::string Saved;
+  } pages[] = {
+      {"utf8.htm", Utf8Page, "你好",
+       "<html><head><meta charset=\"utf-8\"></head>\r\n<body>UTF-8 页面：<b>你好</b></body></html>\r\n"},
+      {"bom.htm", "\xEF\xBB\xBF<p>你好</p>\r\n", "你好", "\xEF\xBB\xBF<p><b>你好</b></p>\r\n"},
+      {"big5.htm", "<meta charset=big5><p>\xA4\xA4\xA4\xE5</p>\r\n", "中文",
+       "<meta charset=big5><p><b>\xA4\xA4\xA4\xE5</b></p>\r\n"},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.File);
+    const fs::path file = Write(page.File, page.Bytes);
+    Open(file);
+    Select(page.Selected);
+    ChoosePlugIn("Bold.so");
+    ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
+    Choose(Form->S1);
+    ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+    EXPECT_EQ(LoadFileBytes(file).Bytes, page.Saved);
+    // Undo brings the page's own bytes back.
+    Choose(Form->MMUndo);
+    EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, page.Bytes);
+    Choose(Form->S1);
+  }
 }
 
 // The status bar names each page's encoding; New goes back to the template in the code page.
