@@ -56,7 +56,16 @@ std::filesystem::path DefaultWebViewModule() {
 TPreviewBrowser::TPreviewBrowser(wxWindow* page, std::filesystem::path webViewModule)
     : FPage(page), FModulePath(std::move(webViewModule)) {}
 
+namespace {
+
+const char* const BlankPage = "about:blank";
+
+}  // namespace
+
 void TPreviewBrowser::Navigate(const std::string& url) {
+  // Leaving the preview blanks the browser; with none made (its module failed to load, which
+  // was reported on entering), there is nothing to blank and nothing to report again.
+  if (FWebView == nullptr && url == BlankPage) return;
   if (FWebView == nullptr) CreateWebView();
   FLoadUrl(FWebView, url.c_str());
 }
@@ -113,6 +122,6 @@ void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileByt
     previewFile = SavePrivateFileBytes(previewFile, TPageText(fileBytes()));
     browser.Navigate(PreviewUrl(previewFile));
   } else if (tabIndex == 0) {
-    browser.Navigate("about:blank");
+    browser.Navigate(BlankPage);
   }
 }

@@ -32,7 +32,8 @@ class TPreviewBrowser {
   TPreviewBrowser& operator=(const TPreviewBrowser&) = delete;
 
   // Starts loading url without waiting for it. Raises when the module cannot be loaded or the
-  // web view cannot be made; the next navigation tries again.
+  // web view cannot be made; the next navigation tries again. "about:blank" before any web view
+  // was made does nothing: there is no page to blank.
   virtual void Navigate(const std::string& url);
 
   // The web view, null until the first navigation.

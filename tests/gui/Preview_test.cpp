@@ -166,7 +166,9 @@ TEST(PreviewBrowser, WebViewIsMadeAtTheFirstNavigationAndFillsThePage) {
   EXPECT_EQ(browser.WebView(), nullptr);
   EXPECT_TRUE(page->GetChildren().empty());
 
-  browser.Navigate("about:blank");
+  browser.Navigate("about:blank");  // nothing to blank yet
+  EXPECT_EQ(browser.WebView(), nullptr);
+  browser.Navigate("data:text/html,<p>page</p>");
   wxWindow* view = browser.WebView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetParent(), page);
@@ -194,15 +196,18 @@ TEST(PreviewBrowser, ModuleMissingOrForeignRaisesNamingItAndLeavesThePageEmpty) 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "preview");
     auto* page = new wxPanel(frame);
     TPreviewBrowser browser(page, module);
+    const std::string url = "data:text/html,<p>page</p>";
     try {
-      browser.Navigate("about:blank");
+      browser.Navigate(url);
       ADD_FAILURE() << "no error for " << module;
     } catch (const TQuorvelError& error) {
       EXPECT_NE(std::string(error.what()).find("\"" + PathToUtf8(module) + "\""), std::string::npos) << error.what();
     }
     EXPECT_EQ(browser.WebView(), nullptr);
     EXPECT_TRUE(page->GetChildren().empty());
-    EXPECT_THROW(browser.Navigate("about:blank"), TQuorvelError);  // tried again, failing again
+    // Leaving the preview reports nothing more; entering it again tries again.
+    EXPECT_NO_THROW(browser.Navigate("about:blank"));
+    EXPECT_THROW(browser.Navigate(url), TQuorvelError);
     frame->Destroy();
   }
   fs::remove_all(dir);
