@@ -10,8 +10,8 @@
 #   through each program's own Open dialog;
 # - after the Open: the longest stretch during which the window answered no event (pings
 #   _NET_WM_PING back to back), and the wall and CPU time until the program is idle again.
-# SciTE runs with word wrap on and the Chinese code page, so both do the same work: decode, wrap
-# and colour the page.
+# SciTE runs with word wrap on, the Chinese code page and colouring kept on past its default
+# limit of 10 MB, so both do the same work: decode, wrap and colour the page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-7}
@@ -45,13 +45,14 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
 
-scite=(scite -wrap=1 -code.page=936)
+scite=(scite -wrap=1 -code.page=936 -character.set=134 -file.size.no.styles=1000000000)
 
-# Starts a program; sets started_pid, started_ms and started_window.
+# Starts a program; sets started_pid, started_ms, started_window and started_cpu (its CPU time
+# until the window was mapped, in ms, to the kernel's 10 ms tick).
 start() {
   local line
   line=$("$xwait" launch "$@" 2>/dev/null)
-  read -r started_pid started_ms started_window <<<"$line"
+  read -r started_pid started_ms started_window started_cpu <<<"$line"
   pids+=("$started_pid")
 }
 stop() {
@@ -66,8 +67,10 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 start "$quorvel"; stop "$started_pid"
 start "${scite[@]}"; stop "$started_pid"
 for _ in $(seq 1 "$runs"); do
-  start "$quorvel"; echo "$started_ms" >>"$work/quorvel.ms"; stop "$started_pid"
-  start "${scite[@]}"; echo "$started_ms" >>"$work/scite.ms"; stop "$started_pid"
+  start "$quorvel"; echo "$started_ms" >>"$work/quorvel.ms"; echo "$started_cpu" >>"$work/quorvel.cpu"
+  stop "$started_pid"
+  start "${scite[@]}"; echo "$started_ms" >>"$work/scite.ms"; echo "$started_cpu" >>"$work/scite.cpu"
+  stop "$started_pid"
 done
 q=$(median <"$work/quorvel.ms")
 s=$(median <"$work/scite.ms")
@@ -75,13 +78,16 @@ echo "start-up to a mapped window, $runs interleaved runs (ms):"
 echo "  Quorvel  $(stats <"$work/quorvel.ms")"
 echo "  SciTE    $(stats <"$work/scite.ms")"
 awk -v q="$q" -v s="$s" 'BEGIN {printf "  ratio of the medians %.2f\n", q / s}'
+echo "CPU time until the window was mapped (ms):"
+echo "  Quorvel  $(stats <"$work/quorvel.cpu")"
+echo "  SciTE    $(stats <"$work/scite.cpu")"
 
 # The large page: ASCII markup and GB18030 Chinese text, CR LF line ends.
 page=$work/page.htm
 line=$'<p class="x">\xD6\xD0\xCE\xC4\xCD\xF8\xD2\xB3 Quorvel page text 0123456789</p>\r'
 {
   printf '<html>\r\n<head>\r\n</head>\r\n<body>\r\n'
-  yes "$line" | head -c $((megabytes << 20))
+  { yes "$line" || true; } | head -c $((megabytes << 20))  # yes ends on the closed pipe
   printf '</body>\r\n</html>\r\n'
 } >"$page"
 

@@ -2,20 +2,22 @@
  *
  *   xwait launch PROGRAM [ARGS...]
  *       Starts the program and polls every 2 ms until a window of its process (_NET_WM_PID) is
- *       managed by the window manager (WM_STATE), mapped and viewable. Prints "PID MILLISECONDS WINDOW" and leaves the program running.
+ *       managed by the window manager (WM_STATE), mapped and viewable. Prints
+ *       "PID MILLISECONDS WINDOW CPU-MILLISECONDS" and leaves the program running.
  *   xwait window PID TITLE-PART [SECONDS [EXCEPT]]
  *       Waits for a viewable window of the process whose title holds TITLE-PART ("" for any),
  *       other than the window EXCEPT; prints its id.
  *   xwait idle PID [IDLE-MS]
  *       Waits until the process used at most 2% CPU over IDLE-MS (1000).
  *   xwait watch PID WINDOW DIALOG [IDLE-MS]
- *       Presses Return to confirm DIALOG (a file dialog of the process, with its input focus). Sends
- *       _NET_WM_PING to WINDOW back to back and times each answer: a ping waits exactly as
+ *       Presses Return to confirm DIALOG (a file dialog of the process, with its input focus).
+ *       Sends _NET_WM_PING to WINDOW back to back and times each answer: a ping waits exactly as
  *       long as the program's event loop handles no event. The open ends with the answer to
  *       the first ping sent after DIALOG went away; from then on the longest wait is the
  *       longest stall. Ends when the process used at most 2% CPU over IDLE-MS (1000) and
- *       prints the open's time, the longest stall after it, the time and the CPU time from
- *       the key until idle.
+ *       prints the open's time, the longest stall after it with the CPU time its main thread
+ *       had in it, the most CPU time the main thread had in any one stall (the stall on an
+ *       idle machine), and the time and the CPU time from the key until idle.
  */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
@@ -121,23 +123,6 @@ static Window WaitFor(long pid, const char *part, double timeoutMs, Window excep
   return 0;
 }
 
-static int Launch(char **argv) {
-  const double start = NowMs();
-  pid_t pid = fork();
-  if (pid < 0) return perror("fork"), 2;
-  if (pid == 0) {
-    close(ConnectionNumber(dpy));
-    dup2(2, 1); /* the caller reads this program's stdout to its end: keep the child off it */
-    execvp(argv[0], argv);
-    perror(argv[0]);
-    _exit(127);
-  }
-  Window w = WaitFor(pid, "", 30000, 0);
-  if (w == 0) return fprintf(stderr, "no window of %s appeared\n", argv[0]), 1;
-  printf("%ld %.1f %lu\n", (long)pid, NowMs() - start, (unsigned long)w);
-  return 0;
-}
-
 /* User plus system CPU time of the whole process (all its threads), in milliseconds. */
 static double CpuMs(long pid) {
   char path[64], buf[4096];
@@ -152,6 +137,37 @@ static double CpuMs(long pid) {
   if (p == NULL || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
     return -1;
   return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+static int Launch(char **argv) {
+  const double start = NowMs();
+  pid_t pid = fork();
+  if (pid < 0) return perror("fork"), 2;
+  if (pid == 0) {
+    close(ConnectionNumber(dpy));
+    dup2(2, 1); /* the caller reads this program's stdout to its end: keep the child off it */
+    execvp(argv[0], argv);
+    perror(argv[0]);
+    _exit(127);
+  }
+  Window w = WaitFor(pid, "", 30000, 0);
+  if (w == 0) return fprintf(stderr, "no window of %s appeared\n", argv[0]), 1;
+  printf("%ld %.1f %lu %.0f\n", (long)pid, NowMs() - start, (unsigned long)w, CpuMs(pid));
+  return 0;
+}
+
+/* CPU time of the process's main thread (the one that runs the event loop), in milliseconds,
+ * to the nanosecond: a wait for a ping's answer minus what the thread got of the CPU is time
+ * it spent waiting for a CPU that other programs held. */
+static double MainThreadCpuMs(long pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%ld/task/%ld/schedstat", pid, pid);
+  FILE *f = fopen(path, "r");
+  if (f == NULL) return -1;
+  unsigned long long ns = 0;
+  const int read = fscanf(f, "%llu", &ns);
+  fclose(f);
+  return read == 1 ? ns / 1e6 : -1;
 }
 
 static void SendPing(Window w, long serial) {
@@ -197,25 +213,30 @@ static int Watch(long pid, Window window, Window dialog, double idleMs) {
   XTestFakeKeyEvent(dpy, enter, False, CurrentTime);
   XFlush(dpy);
   const double start = NowMs();
-  double openEnd = -1, stall = 0, dialogGone = -1;
+  double openEnd = -1, stall = 0, stallCpu = 0, longestCpu = 0, dialogGone = -1;
   double windowStart = start, windowCpu = cpuStart;
   for (long serial = 1;; ++serial) {
-    const double sent = NowMs();
+    const double sent = NowMs(), sentCpu = MainThreadCpuMs(pid);
     const int afterDialog = dialogGone >= 0;
     SendPing(window, serial);
     while (!WaitPong(serial, 10)) {
       if (CpuMs(pid) < 0) return fprintf(stderr, "process %ld ended\n", pid), 1;
       if (dialogGone < 0 && !Viewable(dialog)) dialogGone = NowMs();
     }
-    const double now = NowMs();
+    const double now = NowMs(), cpu = MainThreadCpuMs(pid) - sentCpu;
     if (dialogGone < 0 && !Viewable(dialog)) dialogGone = now;
-    if (openEnd < 0 && afterDialog) openEnd = now;
-    else if (openEnd >= 0 && now - sent > stall) stall = now - sent;
+    if (openEnd < 0 && afterDialog) {
+      openEnd = now;
+    } else if (openEnd >= 0) {
+      if (now - sent > stall) stall = now - sent, stallCpu = cpu;
+      if (cpu > longestCpu) longestCpu = cpu;
+    }
     if (openEnd >= 0 && now - windowStart >= idleMs) {
       const double cpu = CpuMs(pid);
       if (cpu - windowCpu <= 0.02 * (now - windowStart)) {
-        printf("open %.0f ms, longest stall after it %.1f ms, busy %.0f ms, CPU %.0f ms\n", openEnd - start, stall,
-               windowStart - start, windowCpu - cpuStart);
+        printf("open %.0f ms; after it the longest stall %.1f ms (%.1f ms of it on the CPU), the most CPU in"
+               " one stall %.1f ms; busy %.0f ms, CPU %.0f ms\n",
+               openEnd - start, stall, stallCpu, longestCpu, windowStart - start, windowCpu - cpuStart);
         return 0;
       }
       windowStart = now;
