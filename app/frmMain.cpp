@@ -188,7 +188,7 @@ void TFormMain::FormCreate(wxObject*) {
   FPlugInList.clear();
   // A misbehaving library must not keep the window from opening: its error is reported and
   // start-up goes on.
-  Run([this] { LoadPlugIns(FPlugInDir); });
+  if (!FPlugInDir.empty()) Run([this] { LoadPlugIns(FPlugInDir); });
   BuildPlugInMenu();
   FUndoStack = std::make_unique<TUndoStack>();
   FHintRouted = true;
