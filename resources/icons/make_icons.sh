@@ -30,3 +30,9 @@ emit() {  # name file
   emit AppIcon32 app-32.png
   for size in $AboutSizes; do emit "AboutIcon$size" "about-$size.png"; done
 } > IconData.inc
+
+# The desktop icon in the hicolor theme's sizes (installed as quorvel.png), 16 x 16 from its own drawing.
+rsvg-convert -w 16 -h 16 app16.svg -o hicolor/quorvel-16.png
+for size in 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" app.svg -o "hicolor/quorvel-$size.png"
+done
