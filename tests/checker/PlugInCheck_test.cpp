@@ -1,0 +1,145 @@
+// quorvel-plugin-check run as an author runs it, on real libraries: the findings it prints and
+// its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct TRun {
+  std::string Output;
+  int Status = -1;
+};
+
+TRun RunChecker(const std::string& arguments) {
+  TRun run;
+  FILE* pipe = popen((std::string(QUORVEL_CHECKER) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.Output.append(chunk, got);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct TCheckCase {
+  const char* Library;   // folder macro + file name
+  const char* Expected;  // a finding the output holds; nullptr: no error line at all
+  int Status;
+  const char* Options = "";
+};
+
+class CheckerOnLibrary : public testing::TestWithParam<TCheckCase> {};
+
+TEST_P(CheckerOnLibrary, ReportsTheBrokenRuleAndItsStatus) {
+  const TCheckCase& row = GetParam();
+  const TRun run = RunChecker(std::string(row.Options) + " " + row.Library);
+  EXPECT_EQ(run.Status, row.Status) << run.Output;
+  if (row.Expected == nullptr) {
+    EXPECT_EQ(run.Output.find(": error:"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("keeps the plug-in contract"), std::string::npos) << run.Output;
+  } else {
+    EXPECT_NE(run.Output.find(row.Expected), std::string::npos) << run.Output;
+  }
+}
+
+#define SAMPLE(name) QUORVEL_PLUGIN_DIR name ".so"
+#define TEST_PLUGIN(name) QUORVEL_TEST_PLUGIN_DIR name ".so"
+#define CHECKER_PLUGIN(name) QUORVEL_CHECKER_PLUGIN_DIR name ".so"
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, CheckerOnLibrary,
+    testing::Values(TCheckCase{SAMPLE("Link"), nullptr, 0}, TCheckCase{SAMPLE("Bold"), nullptr, 0},
+                    TCheckCase{SAMPLE("Table"), nullptr, 0}, TCheckCase{SAMPLE("Background"), nullptr, 0},
+                    TCheckCase{SAMPLE("StyleSheet"), nullptr, 0}, TCheckCase{SAMPLE("Footer"), nullptr, 0}));
+
+// Test plug-ins at the edges the contract allows: a 255-byte name, "&" and a tab in a name, a
+// false result, a global counter.
+INSTANTIATE_TEST_SUITE_P(
+    AllowedEdges, CheckerOnLibrary,
+    testing::Values(TCheckCase{TEST_PLUGIN("LongName"), nullptr, 0}, TCheckCase{TEST_PLUGIN("MarkedName"), nullptr, 0},
+                    TCheckCase{TEST_PLUGIN("False"), nullptr, 0}, TCheckCase{TEST_PLUGIN("Counter"), nullptr, 0},
+                    TCheckCase{TEST_PLUGIN("Pieces"), nullptr, 0},
+                    TCheckCase{CHECKER_PLUGIN("MarkerAlone"), nullptr, 0},
+                    TCheckCase{CHECKER_PLUGIN("EmptyHint"), "warning: GetPlugInDescription: nothing follows the \"|\"", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckerOnLibrary,
+    testing::Values(
+        TCheckCase{TEST_PLUGIN("NoName"), "error: does not export GetPlugInName;", 1},
+        TCheckCase{TEST_PLUGIN("NoDescription"), "error: does not export GetPlugInDescription;", 1},
+        TCheckCase{TEST_PLUGIN("NoHtml"), "error: does not export GetPlugInHTML;", 1},
+        TCheckCase{TEST_PLUGIN("NoNulName"), "error: GetPlugInName: the name has no NUL within 256 bytes", 1},
+        TCheckCase{TEST_PLUGIN("OverrunName"), "error: GetPlugInName: the name was written past the end", 1},
+        TCheckCase{TEST_PLUGIN("OverrunDescription"),
+                   "error: GetPlugInDescription: the description was written past the end", 1},
+        TCheckCase{TEST_PLUGIN("EmptyName"), "error: GetPlugInName: the name is empty", 1},
+        TCheckCase{TEST_PLUGIN("OverrunHtml"), "error: GetPlugInHTML with every selection: wrote past the end of BodyTail", 1},
+        TCheckCase{TEST_PLUGIN("NoNulPiece"),
+                   "error: GetPlugInHTML with every selection: HeadTail has no NUL within its 10000 bytes", 1},
+        TCheckCase{TEST_PLUGIN("Result256"), "returned 256, whose lowest byte is 0, so the editor reads false", 1},
+        TCheckCase{TEST_PLUGIN("NotALibrary"), "error: not a library this system loads", 1},
+        TCheckCase{CHECKER_PLUGIN("MarkerInFragment"),
+                   "error: GetPlugInHTML with every selection: Fragment holds \"</head>\", so the editor also merges "
+                   "HeadTail into it",
+                   1},
+        TCheckCase{CHECKER_PLUGIN("AngleInAttributes"), "BodyAttributes holds \">\"", 1},
+        TCheckCase{CHECKER_PLUGIN("ResultTwo"), "error: GetPlugInHTML with every selection: returned 2;", 1},
+        TCheckCase{CHECKER_PLUGIN("Utf8Name"),
+                   "error: GetPlugInName: the name holds bytes that are no text in the document code page (GB18030) "
+                   "at byte 2: AD;",
+                   1},
+        TCheckCase{CHECKER_PLUGIN("CrashOnChinese"),
+                   "error: GetPlugInHTML with selection Chinese: crashed with SIGSEGV", 1},
+        TCheckCase{CHECKER_PLUGIN("ExitInCall"),
+                   "error: GetPlugInHTML with every selection: ended the process (exit status 3)", 1},
+        TCheckCase{CHECKER_PLUGIN("Hang"), "error: GetPlugInHTML with every selection: did not return in time", 1,
+                   "--timeout 0.3"}));
+
+TEST(CheckerOnLibrary, AMissingFileIsAnErrorAndTheOthersAreStillChecked) {
+  const TRun run = RunChecker(std::string(QUORVEL_TEST_PLUGIN_DIR) + "Missing.so " + SAMPLE("Bold"));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Output.find("Missing.so: error: no such file"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("Bold.so: keeps the plug-in contract"), std::string::npos) << run.Output;
+}
+
+std::string PageFile(const std::string& bytes) {
+  const std::string path = testing::TempDir() + "checker-page.htm";
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(CheckerMerge, PrintsThePageAfterOneStepWithTheSelectionReplaced) {
+  const std::string page = PageFile("<html><head></head>\n<body>Hi there\n</body></html>");
+  const TRun run = RunChecker("--merge " + page + " --select there " SAMPLE("Bold"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Output, "<html><head></head>\r\n<body>Hi <b>there</b>\r\n</body></html>\r\n");
+}
+
+TEST(CheckerMerge, AllFourPiecesGoWhereTheEditorPutsThem) {
+  // Pieces returns the pieces the selection spells out, each behind a DEL byte.
+  const std::string page = PageFile("<head></head><body>\x7F" "F\x7F" "T\x7F" "a=1\x7F" "H\x7F</body>");
+  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\177F\\177T\\177a=1\\177H\\177')\" " +
+                              TEST_PLUGIN("Pieces"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Output, "<head>H</head><body a=1>FT</body>\r\n");
+}
+
+TEST(CheckerMerge, APlugInThatCrashesPrintsNoPage) {
+  const std::string page = PageFile(std::string("<body>\xC4\xE3</body>"));
+  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\304\\343')\" " + CHECKER_PLUGIN("CrashOnChinese"));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Output, "");
+}
+
+TEST(CheckerUsage, WrongArgumentsGiveStatusTwo) {
+  for (const char* arguments : {"", "--merge", "--select x " SAMPLE("Bold"), "--timeout 0 " SAMPLE("Bold"),
+                                "--merge page.htm a.so b.so"})
+    EXPECT_EQ(RunChecker(arguments).Status, 2) << arguments;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// quorvel-plugin-check: runs plug-in libraries the way the editor does and reports every broken
+// rule of the plug-in contract, one line each, with the fix.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
+#include "plugins/PlugInStep.h"
+#include "tools/plugin-check/PlugInRules.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: quorvel-plugin-check [--timeout SECONDS] LIBRARY...\n"
+    "       quorvel-plugin-check [--timeout SECONDS] --merge PAGE.htm [--select TEXT] LIBRARY\n"
+    "Checks plug-in libraries against the editor's plug-in contract: one line per finding, exit status 1\n"
+    "when a rule is broken. --merge prints the page as the editor makes it after one step with the plug-in,\n"
+    "the first occurrence of TEXT selected (without --select: nothing selected, the caret at the start).\n";
+
+struct TOptions {
+  std::chrono::milliseconds Timeout{5000};
+  std::optional<std::string> MergePage;
+  std::optional<std::string> Select;
+  std::vector<std::string> Libraries;
+};
+
+std::optional<TOptions> ParseOptions(int argc, char** argv) {
+  TOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--timeout" && hasValue) {
+      double seconds = 0;
+      const std::string value = argv[++i];
+      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (parsed.ec != std::errc() || seconds <= 0) return std::nullopt;
+      options.Timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    } else if (argument == "--merge" && hasValue) {
+      options.MergePage = argv[++i];
+    } else if (argument == "--select" && hasValue) {
+      options.Select = argv[++i];
+    } else if (argument.starts_with("--")) {
+      return std::nullopt;
+    } else {
+      options.Libraries.push_back(argument);
+    }
+  }
+  if (options.Libraries.empty() || (options.MergePage && options.Libraries.size() != 1)) return std::nullopt;
+  if (options.Select && !options.MergePage) return std::nullopt;
+  return options;
+}
+
+const char* LevelName(TFinding::TLevel level) {
+  switch (level) {
+    case TFinding::Error: return "error";
+    case TFinding::Warning: return "warning";
+    default: return "note";
+  }
+}
+
+void Print(const std::string& library, const std::vector<TFinding>& findings) {
+  for (const TFinding& finding : findings)
+    std::cout << library << ": " << LevelName(finding.Level) << ": " << finding.Text << "\n";
+}
+
+std::string ReadWhole(const std::string& path) {
+  try {
+    return LoadFileBytes(path);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// All rules on one library; true when none is broken.
+bool CheckLibrary(const std::string& shownName, const std::string& path, const TPlugInProbe& probe,
+                  const TLibraryFile& own) {
+  const TLibraryFile file = ReadLibraryFile(ReadWhole(path));
+  std::vector<TFinding> findings = CheckLibraryFile(file, own);
+  if (BreaksARule(findings)) {  // another machine's library cannot be run here
+    Print(shownName, findings);
+    return false;
+  }
+  const TQueryProbe query = probe.Query(path);
+  if (query.Name && query.Name->HasNul)
+    std::cout << shownName << ": " << MachineName(file) << " library, name " << ShowText(query.Name->Text) << "\n";
+  const std::vector<TFinding> queryFindings = CheckQuery(query);
+  findings.insert(findings.end(), queryFindings.begin(), queryFindings.end());
+  if (query.End.Kind == TProbeEnd::Returned && query.HasHtml) {
+    const std::vector<TProbeSelection> selections = StandardSelections();
+    std::vector<TCallProbe> calls;
+    for (const TProbeSelection& selection : selections) calls.push_back(probe.Call(path, selection.Passed));
+    const std::vector<TFinding> callFindings = CheckCalls(selections, calls);
+    findings.insert(findings.end(), callFindings.begin(), callFindings.end());
+    std::size_t slowest = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].Elapsed > calls[slowest].Elapsed) slowest = i;
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3f", std::chrono::duration<double, std::milli>(calls[slowest].Elapsed).count());
+    findings.push_back({TFinding::Note, std::string("GetPlugInHTML took at most ") + figure + " ms (selection " +
+                                            selections[slowest].Label + ")"});
+  }
+  Print(shownName, findings);
+  const bool broken = BreaksARule(findings);
+  std::cout << shownName << ": " << (broken ? "breaks the plug-in contract" : "keeps the plug-in contract") << "\n";
+  return !broken;
+}
+
+// One step of the editor on the page with the plug-in's pieces, printed to standard output.
+int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& probe) {
+  const std::string pageBytes = ReadWhole(*options.MergePage);
+  TPageRange range;
+  if (options.Select) {
+    const std::size_t at = pageBytes.find(*options.Select);
+    if (at == std::string::npos || options.Select->empty()) {
+      std::cerr << *options.MergePage << ": the text to select does not occur in the page\n";
+      return 2;
+    }
+    range = {at, at + options.Select->size()};
+  }
+  const std::string selected = pageBytes.substr(range.Start, range.End - range.Start);
+  const TProbeSelection selection = MakeSelection("given", selected);
+  const TCallProbe call = probe.Call(path, selection.Passed);
+  const std::vector<TFinding> findings = CheckCalls({selection}, {call});
+  for (const TFinding& finding : findings) std::cerr << path << ": " << LevelName(finding.Level) << ": " << finding.Text << "\n";
+  if (BreaksARule(findings)) return 1;
+  if ((call.Result & 0xFF) == 0) {
+    std::cerr << path << ": returned false: the editor leaves the page as it is\n";
+    std::cout << pageBytes;
+    return 0;
+  }
+  const TPlugInStep step = ComputePlugInStep(
+      TPageText(pageBytes), range,
+      {TPageText(call.Pieces[0].Text), TPageText(call.Pieces[1].Text), TPageText(call.Pieces[2].Text),
+       TPageText(call.Pieces[3].Text)});
+  std::cout << step.Text.Bytes;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<TOptions> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::cerr << Usage;
+    return 2;
+  }
+  const TPlugInProbe probe(options->Timeout);
+  const TLibraryFile own = ReadLibraryFile(ReadWhole(GetExecutablePath()));
+  try {
+    if (options->MergePage)
+      return Merge(*options, std::filesystem::absolute(options->Libraries.front()).string(), probe);
+    bool allKept = true;
+    for (const std::string& library : options->Libraries) {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(library, error)) {
+        std::cout << library << ": error: no such file\n";
+        allKept = false;
+        continue;
+      }
+      allKept = CheckLibrary(library, std::filesystem::absolute(library).string(), probe, own) && allKept;
+    }
+    return allKept ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::cerr << "quorvel-plugin-check: " << error.what() << "\n";
+    return 2;
+  }
+}
