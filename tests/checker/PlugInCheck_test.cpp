@@ -108,7 +108,9 @@ TEST(CheckerOnLibrary, AMissingFileIsAnErrorAndTheOthersAreStillChecked) {
 }
 
 std::string PageFile(const std::string& bytes) {
-  const std::string path = testing::TempDir() + "checker-page.htm";
+  // Named after the test: ctest runs the tests in parallel processes.
+  const std::string path =
+      testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".htm";
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

@@ -66,9 +66,10 @@ void Print(const std::string& library, const std::vector<TFinding>& findings) {
     std::cout << library << ": " << LevelName(finding.Level) << ": " << finding.Text << "\n";
 }
 
-std::string ReadWhole(const std::string& path) {
+// The whole file's bytes; none when it cannot be read.
+std::string ReadWhole(const std::filesystem::path& path) {
   try {
-    return LoadFileBytes(path);
+    return LoadFileBytes(path).Bytes;
   } catch (const std::exception&) {
     return {};
   }
