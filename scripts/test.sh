@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display),
-# the smoke test of the real executable, the core tests under ASan and UBSan, the fuzz targets,
+# the smoke test of the real executable, the plug-in checker, the author package and the Debian
+# package, the core tests under ASan and UBSan, the fuzz targets,
 # and the Windows builds (core tests under Wine, 32-bit plug-in exports).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,11 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON >/dev/null
 cmake --build "$builds/test"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --output-on-failure
+
+# For plug-in authors: the installed package builds the template out of tree, the checker passes it.
+"$root/scripts/check-author-package.sh" "$builds/test"
+# The Debian package of the same build: lintian, then its editor started from an unpacked copy.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/test"
 
 cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
   -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null

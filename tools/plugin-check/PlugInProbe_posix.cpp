@@ -45,6 +45,8 @@ std::vector<TProbeField> RunInChild(const std::function<void()>& step, std::chro
     dup2(STDERR_FILENO, STDOUT_FILENO);
     const int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+    // A fault ends the child with its signal, even where a sanitizer installed handlers.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
     step();
     _exit(0);
   }
