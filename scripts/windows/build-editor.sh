@@ -40,12 +40,16 @@ wxconfig=$("$root/scripts/windows/build-wx.sh" "$arch")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
   -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
-cmake --build "$build" --target Quorvel quorvel_sample_plugins
+cmake --build "$build" --target Quorvel quorvel_sample_plugins quorvel-plugin-check
 
-# The zip holds what a user unpacks: the program and its PlugIns folder.
+# The zip holds what a user unpacks: the program and its PlugIns folder, and for plug-in authors the
+# checker and PlugInKit (the contract header, the CMake package and the template project; give the
+# folder to CMake as CMAKE_PREFIX_PATH).
+rm -rf "$build/bin/PlugInKit"
+cmake --install "$build" --prefix "$build/bin/PlugInKit" --component author >/dev/null
 zip=$build/Quorvel-windows-$arch.zip
 rm -f "$zip"
-(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe PlugIns)
+(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe PlugIns quorvel-plugin-check.exe PlugInKit)
 echo "Windows editor: $zip"
 
 if [ "$arch" = i686 ]; then

@@ -61,6 +61,10 @@ if check_pe32 "$exe"; then
   [ "$subsystem" = "00000002 (Windows GUI)" ] || fail "Quorvel.exe has subsystem $subsystem, not Windows GUI"
 fi
 
+# The checker for plug-in authors, a console program, and the header of the kit beside it.
+check_pe32 "$unpacked/quorvel-plugin-check.exe" || true
+[ -f "$unpacked/PlugInKit/include/quorvel/plugins/QuorvelPlugIn.h" ] || fail "the zip holds no PlugInKit with the header"
+
 plugins=("$unpacked"/PlugIns/*.dll)
 [ -f "${plugins[0]}" ] || { echo "FAILED: the zip holds no PlugIns/*.dll" >&2; exit 1; }
 for dll in "${plugins[@]}"; do
