@@ -19,3 +19,20 @@ exports=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' 
   { echo "the template exports more or less than the three names: $exports"; exit 1; }
 "$build/bin/quorvel-plugin-check" "$library"
 echo "template project built against the installed package and checked"
+
+# The same template for 32-bit Windows: stdcall functions exported by their plain names. A cross
+# toolchain looks for packages only in its own root, so the package folder is named directly.
+"$root/scripts/deps.sh" g++-mingw-w64-i686 binutils-mingw-w64 >/dev/null
+cmake -S "$work/MyPlugIn" -B "$work/MyPlugIn/build-i686" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-i686.cmake" \
+  -DQuorvelPlugIn_DIR="$work/prefix/lib/cmake/QuorvelPlugIn" >/dev/null
+cmake --build "$work/MyPlugIn/build-i686" >/dev/null
+dll="$work/MyPlugIn/build-i686/MyPlugIn.dll"
+exports=$(i686-w64-mingw32-objdump -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+  awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ')
+stdcall=$(i686-w64-mingw32-objdump -t "$dll" | grep -oE '_GetPlugIn[A-Za-z]+@[0-9]+' | sort -u | tr '\n' ' ')
+[ "$exports" = "GetPlugInDescription GetPlugInHTML GetPlugInName " ] ||
+  { echo "the 32-bit template exports [$exports], not the three plain names"; exit 1; }
+[ "$stdcall" = "_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4 " ] ||
+  { echo "the 32-bit template's functions are [$stdcall], not stdcall"; exit 1; }
+echo "32-bit Windows template: stdcall functions exported as $exports"

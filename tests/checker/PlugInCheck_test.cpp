@@ -131,6 +131,16 @@ TEST(CheckerMerge, AllFourPiecesGoWhereTheEditorPutsThem) {
   EXPECT_EQ(run.Output, "<head>H</head><body a=1>FT</body>\r\n");
 }
 
+TEST(CheckerMerge, AUtf8PageCrossesToTheCodePageAndBack) {
+  // Footer hands the selection back and adds a GB18030 line; in a UTF-8 page both arrive as UTF-8.
+  const std::string page = PageFile("<meta charset=\"utf-8\"><body>\xE4\xBD\xA0</body>");
+  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\344\\275\\240')\" " + SAMPLE("Footer"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Output,
+            "<meta charset=\"utf-8\"><body>\xE4\xBD\xA0<hr>\r\n"
+            "<p><small>\xE6\x9C\xAC\xE9\xA1\xB5\xE7\x94\xB1 Quorvel \xE5\x88\xB6\xE4\xBD\x9C</small></p>\r\n</body>\r\n");
+}
+
 TEST(CheckerMerge, APlugInThatCrashesPrintsNoPage) {
   const std::string page = PageFile(std::string("<body>\xC4\xE3</body>"));
   const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\304\\343')\" " + CHECKER_PLUGIN("CrashOnChinese"));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -33,6 +34,8 @@ void SendToParent(TProbeRecordWriter& record) {
 // Runs step in a child and reads its record until it ends, or kills it at the deadline.
 std::vector<TProbeField> RunInChild(const std::function<void()>& step, std::chrono::milliseconds timeout,
                                     TProbeEnd& end) {
+  // What the checker has printed must not be printed again by a child that calls exit().
+  std::fflush(nullptr);
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   const pid_t child = fork();
@@ -47,7 +50,11 @@ std::vector<TProbeField> RunInChild(const std::function<void()>& step, std::chro
     if (nothing >= 0) dup2(nothing, STDIN_FILENO);
     // A fault ends the child with its signal, even where a sanitizer installed handlers.
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
-    step();
+    try {
+      step();
+    } catch (...) {
+      _exit(124);  // the child must never return into the checker's own code
+    }
     _exit(0);
   }
   setpgid(child, child);  // also here, so the group exists before the parent may signal it

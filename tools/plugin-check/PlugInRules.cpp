@@ -48,7 +48,10 @@ std::size_t FirstInvalidByte(std::string_view text) {
 
 // Code-page text as UTF-8 for the terminal, cut to a length that fits a line.
 std::string Shown(std::string_view text) {
-  const std::string utf8 = DocumentToUtf8(text.substr(0, 60));
+  std::string utf8 = DocumentToUtf8(text.substr(0, 60));
+  // Control characters would act on the author's terminal: they show as "?".
+  for (char& byte : utf8)
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '?';
   return "\"" + utf8 + (text.size() > 60 ? "..." : "") + "\"";
 }
 

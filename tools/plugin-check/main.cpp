@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/PageEncoding.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 #include "plugins/PlugInStep.h"
@@ -109,9 +110,13 @@ bool CheckLibrary(const std::string& shownName, const std::string& path, const T
   return !broken;
 }
 
-// One step of the editor on the page with the plug-in's pieces, printed to standard output.
+// One step of the editor on the page with the plug-in's pieces, printed to standard output. As in
+// the editor, the plug-in reads and writes the document code page whatever the page's encoding.
 int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& probe) {
-  const std::string pageBytes = ReadWhole(*options.MergePage);
+  std::string pageBytes = ReadWhole(*options.MergePage);
+  const TPageEncoding pageEncoding = DetectPageEncoding(TPageText(pageBytes));
+  const std::string byteOrderMark = pageEncoding.Kind == TPageEncoding::Utf8Bom ? pageBytes.substr(0, 3) : "";
+  pageBytes.erase(0, byteOrderMark.size());  // the editor's text holds no byte-order mark
   TPageRange range;
   if (options.Select) {
     const std::size_t at = pageBytes.find(*options.Select);
@@ -121,22 +126,24 @@ int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& 
     }
     range = {at, at + options.Select->size()};
   }
-  const std::string selected = pageBytes.substr(range.Start, range.End - range.Start);
-  const TProbeSelection selection = MakeSelection("given", selected);
+  const TPageEncoding encoding = PieceEncoding(pageEncoding);
+  const TCodePageText selected =
+      PageToCodePage(TPageText(pageBytes.substr(range.Start, range.End - range.Start)), encoding);
+  const TProbeSelection selection = MakeSelection("given", selected.Bytes);
   const TCallProbe call = probe.Call(path, selection.Passed);
   const std::vector<TFinding> findings = CheckCalls({selection}, {call});
   for (const TFinding& finding : findings) std::cerr << path << ": " << LevelName(finding.Level) << ": " << finding.Text << "\n";
   if (BreaksARule(findings)) return 1;
   if ((call.Result & 0xFF) == 0) {
     std::cerr << path << ": returned false: the editor leaves the page as it is\n";
-    std::cout << pageBytes;
+    std::cout << byteOrderMark << pageBytes;
     return 0;
   }
+  const auto back = [&](const TProbeBuffer& piece) { return CodePageToPage(TCodePageText(piece.Text), encoding); };
   const TPlugInStep step = ComputePlugInStep(
       TPageText(pageBytes), range,
-      {TPageText(call.Pieces[0].Text), TPageText(call.Pieces[1].Text), TPageText(call.Pieces[2].Text),
-       TPageText(call.Pieces[3].Text)});
-  std::cout << step.Text.Bytes;
+      {back(call.Pieces[0]), back(call.Pieces[1]), back(call.Pieces[2]), back(call.Pieces[3])});
+  std::cout << byteOrderMark << step.Text.Bytes;
   return 0;
 }
 
