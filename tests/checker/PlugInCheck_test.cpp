@@ -16,7 +16,10 @@ struct TRun {
 
 TRun RunChecker(const std::string& arguments) {
   TRun run;
-  FILE* pipe = popen((std::string(QUORVEL_CHECKER) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  // Under AddressSanitizer the checker may hand fault signals back to their default action, as it
+  // does for each plug-in's process; other builds ignore the variable.
+  FILE* pipe = popen(("ASAN_OPTIONS=allow_user_segv_handler=1 " + std::string(QUORVEL_CHECKER) + " " + arguments +
+                      " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[4096];
   std::size_t got;
