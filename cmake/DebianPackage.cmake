@@ -36,5 +36,15 @@ if(GZIP_PROGRAM)
   install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION ${docdir} COMPONENT editor)
 endif()
 install(FILES packaging/debian/copyright DESTINATION ${docdir} COMPONENT editor)
+if(GZIP_PROGRAM)
+  foreach(page quorvel quorvel-plugin-check)
+    set(gz ${CMAKE_BINARY_DIR}/package/${page}.1.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/debian/${page}.1 > ${gz}
+      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/debian/${page}.1)
+    add_custom_target(quorvel_man_${page} ALL DEPENDS ${gz})
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT editor)
+  endforeach()
+endif()
 
 include(CPack)

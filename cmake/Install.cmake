@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the Debian package CPack builds from it.
-#   <prefix>/lib/quorvel/            the editor, the plug-in host, the checker, PlugIns/ with the samples
+#   <prefix>/lib/quorvel/            the editor and its web view module, the plug-in host, the checker,
+#                                    PlugIns/ with the samples
 #   <prefix>/bin/                    quorvel and quorvel-plugin-check, links to the programs above
 #   <prefix>/include/quorvel/        plugins/QuorvelPlugIn.h, the contract header
 #   <prefix>/lib/cmake/QuorvelPlugIn the package config for plug-in authors
@@ -37,6 +38,10 @@ foreach(program Quorvel quorvel-plugin-host quorvel-plugin-check)
     install(TARGETS ${program} RUNTIME DESTINATION ${QUORVEL_INSTALL_APPDIR} COMPONENT editor)
   endif()
 endforeach()
+# The preview's browser engine, a module the editor loads from beside itself.
+if(TARGET QuorvelWebView)
+  install(TARGETS QuorvelWebView LIBRARY DESTINATION ${QUORVEL_INSTALL_APPDIR} COMPONENT editor)
+endif()
 foreach(name Link Bold Table Background StyleSheet Footer)
   install(TARGETS sample_plugin_${name} LIBRARY DESTINATION ${QUORVEL_INSTALL_APPDIR}/PlugIns COMPONENT editor)
 endforeach()
