@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
 seconds=${1:-15}
 
-"$root/scripts/deps.sh" clang libclang-rt-14-dev
+# libFuzzer and the sanitizers' runtime come with the clang of the same major version.
+"$root/scripts/deps.sh" clang
+major=$(clang -dumpversion | cut -d. -f1)
+"$root/scripts/deps.sh" "libclang-rt-$major-dev"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$builds/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVEL_WERROR=ON -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF \
