@@ -45,9 +45,9 @@ void BM_Utf8ToDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8ToDocument)->Unit(benchmark::kMillisecond);
 
-// The same page in UTF-8, as Open reads it: the encoding found out, then the text for the editor.
-void BM_OpenUtf8Page(benchmark::State& state) {
-  const TPageText page(DocumentToUtf8(MakeDocument(PageSize)));
+// Open's conversion of the page in the code page and of the same page in UTF-8: the encoding
+// found out, then the text for the editor. The UTF-8 page should be no slower.
+void OpenPage(benchmark::State& state, const TPageText& page) {
   for (auto _ : state) {
     const TPageEncoding encoding = DetectPageEncoding(page);
     std::string utf8 = PageToUtf8(page, encoding);
@@ -55,19 +55,12 @@ void BM_OpenUtf8Page(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
-BENCHMARK(BM_OpenUtf8Page)->Unit(benchmark::kMillisecond);
-
-// The page in the code page, as Open reads it.
-void BM_OpenCodePagePage(benchmark::State& state) {
-  const TPageText page(MakeDocument(PageSize));
-  for (auto _ : state) {
-    const TPageEncoding encoding = DetectPageEncoding(page);
-    std::string utf8 = PageToUtf8(page, encoding);
-    benchmark::DoNotOptimize(utf8.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+void BM_OpenCodePagePage(benchmark::State& state) { OpenPage(state, TPageText(MakeDocument(PageSize))); }
+void BM_OpenUtf8Page(benchmark::State& state) {
+  OpenPage(state, TPageText(DocumentToUtf8(MakeDocument(PageSize))));
 }
 BENCHMARK(BM_OpenCodePagePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenUtf8Page)->Unit(benchmark::kMillisecond);
 
 void BM_SaveUtf8Page(benchmark::State& state) {
   const std::string utf8 = DocumentToUtf8(MakeDocument(PageSize));

@@ -1,21 +1,13 @@
 // The merge of a plug-in's pieces against a plain find-and-insert reference.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/Check.h"
 #include "plugins/HtmlMerge.h"
 
 namespace {
-
-void Check(bool holds, const char* property) {
-  if (!holds) {
-    std::fprintf(stderr, "property violated: %s\n", property);
-    std::abort();
-  }
-}
 
 // Puts insert in front of every marker, searching on behind the marker each time.
 std::string InsertBefore(std::string text, std::string_view marker, std::string_view insert) {

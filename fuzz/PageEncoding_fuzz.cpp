@@ -4,23 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "fuzz/Check.h"
 #include "platform/CharsetLabels.h"
 #include "platform/PageEncoding.h"
 
 namespace {
-
-void Check(bool holds, const char* property) {
-  if (!holds) {
-    std::fprintf(stderr, "property violated: %s\n", property);
-    std::abort();
-  }
-}
 
 // The encodings under test and the iconv name each one reads as.
 struct TTarget {

@@ -1,22 +1,14 @@
 // The whole-text line rules against a byte-by-byte reference.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/Check.h"
 #include "platform/TextLines.h"
 
 namespace {
-
-void Check(bool holds, const char* property) {
-  if (!holds) {
-    std::fprintf(stderr, "property violated: %s\n", property);
-    std::abort();
-  }
-}
 
 // The slow reading of the rule: walk the bytes, start a new line at CR LF, lone CR or lone LF.
 // Also records where each offset of text lands in the canonical text.
