@@ -1,28 +1,42 @@
-// Dynamic libraries on Windows: LoadLibraryExA by full path, GetProcAddress, FreeLibrary, and
-// FindFirstFileA for the folder scan.
+// Dynamic libraries on Windows: LoadLibraryExW by full path, GetProcAddress, FreeLibrary, and
+// FindFirstFileW for the folder scan. Paths and names stay UTF-16 throughout, so a plug-in folder
+// or library name the ANSI code page cannot spell loads all the same.
 #include <windows.h>
 
-#include "platform/AnsiPath_win.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/SystemPaths.h"
 
 namespace {
 
-bool IsFullPath(const std::string& path) {
-  return (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-         (path.size() > 1 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/'));
+bool EndsWithIgnoringCase(const std::wstring& name, const wchar_t* suffix) {
+  const std::size_t n = static_cast<std::size_t>(lstrlenW(suffix));
+  return name.size() >= n && lstrcmpiW(name.c_str() + name.size() - n, suffix) == 0;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsFullPath(const std::wstring& path) {
+  return (path.size() > 2 && path[1] == L':' && IsSeparator(path[2])) ||
+         (path.size() > 1 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+std::wstring WideLibrarySuffix() {
+  const std::string suffix = LibrarySuffix();
+  return std::wstring(suffix.begin(), suffix.end());  // ASCII
 }
 
 }  // namespace
 
-TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& path) {
-  const std::string fullPath = AnsiOf(path);
+TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& fullPath) {
   // A relative name would make the loader search: only absolute paths are loaded.
-  if (!IsFullPath(fullPath)) return {};
+  if (!IsFullPath(fullPath.native())) return {};
+  // The loader wants backslashes: with forward ones it may not treat the name as a path.
+  std::filesystem::path path = fullPath;
+  path.make_preferred();
   // No "cannot load" dialog box from the system: a failure is reported by the empty result.
   DWORD oldMode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-  HMODULE module = LoadLibraryExA(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   SetThreadErrorMode(oldMode, nullptr);
   return TDynamicLibrary(reinterpret_cast<void*>(module));
 }
@@ -34,21 +48,19 @@ TProcAddress TDynamicLibrary::Lookup(const char* name) const {
 
 void TDynamicLibrary::ReleaseHandle(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
-std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folderPath) {
-  if (folderPath.empty()) return {};  // no folder at all, not the current one
-  // Appending an empty name ends the folder in exactly one separator.
-  const std::string folder = AnsiOf(folderPath / "");
+std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};  // no folder at all, not the current one
+  const std::wstring suffix = WideLibrarySuffix();
   std::vector<std::filesystem::path> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "*" + LibrarySuffix()).c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder / (L"*" + suffix)).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     // The wildcard also matches through short names ("x.dllx"): check the suffix again.
-    const std::string name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        HasLibrarySuffix(PathOfAnsi(name)))
-      names.push_back(PathOfAnsi(name));
-  } while (FindNextFileA(find, &data));
+    const std::wstring name = data.cFileName;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && EndsWithIgnoringCase(name, suffix.c_str()))
+      names.emplace_back(name);
+  } while (FindNextFileW(find, &data));
   FindClose(find);
   return names;
 }

@@ -1,7 +1,6 @@
-// Executable path, temporary folder and process number on Windows.
+// Executable path, temporary folder and process number on Windows, through the wide calls, so a
+// folder whose name the ANSI code page cannot spell is reported as it is.
 #include "platform/SystemPaths.h"
-
-#include "platform/AnsiPath_win.h"
 
 #include <windows.h>
 
@@ -10,22 +9,22 @@
 char PathDelimiter() { return '\\'; }
 
 std::filesystem::path GetExecutablePath() {
-  std::vector<char> buffer(MAX_PATH);
+  std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
-    if (n < buffer.size()) return PathOfAnsi(std::string(buffer.data(), n));
+    if (n < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), n));
     buffer.resize(buffer.size() * 2);
   }
 }
 
 std::filesystem::path GetSystemTempPath() {
-  const DWORD needed = GetTempPathA(0, nullptr);
+  const DWORD needed = GetTempPathW(0, nullptr);
   if (needed == 0) return {};
-  std::vector<char> buffer(needed);
-  const DWORD n = GetTempPathA(needed, buffer.data());
+  std::vector<wchar_t> buffer(needed);
+  const DWORD n = GetTempPathW(needed, buffer.data());
   if (n == 0 || n >= needed) return {};
-  return PathOfAnsi(std::string(buffer.data(), n));
+  return std::filesystem::path(std::wstring(buffer.data(), n));
 }
 
 long GetProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }

@@ -1,33 +1,48 @@
-// Whole-file reading and safe replacement on Windows.
+// Whole-file reading and safe replacement on Windows, through the wide (...W) file calls, so a
+// path reaches the file system with every character it has, whatever the ANSI code page.
 #include "platform/TextFile.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
-#include "platform/AnsiPath_win.h"
 #include "platform/QuorvelError.h"
+#include "platform/ReplaceFileCall.h"
 #include "platform/SystemPaths.h"
 
 namespace {
 
-std::string SystemReason(DWORD error) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = n > 0 && text != nullptr ? std::string(text, n) : "Error " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-    reason.pop_back();
-  return reason;
+std::string Utf8Of(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+  return utf8;
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& path, DWORD error) {
-  throw TQuorvelError(std::string(what) + " \"" + path + "\". " + SystemReason(error));
+// The system's text for error in UTF-8. The wide call gives it in UTF-16 whatever the ANSI code
+// page, where the narrow one would give it in that code page.
+std::string SystemReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = n > 0 && text != nullptr ? std::wstring(text, n) : L"Error " + std::to_wstring(error);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
+    reason.pop_back();
+  return Utf8Of(reason);
 }
-[[noreturn]] void FailCreate(const std::string& path, DWORD error) { Fail("Cannot create file", path, error); }
+
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& path, DWORD error) {
+  throw TQuorvelError(std::string(what) + " \"" + PathToUtf8(path) + "\". " + SystemReason(error));
+}
+[[noreturn]] void FailCreate(const std::filesystem::path& path, DWORD error) {
+  Fail("Cannot create file", path, error);
+}
 
 class THandle {
 public:
@@ -47,46 +62,82 @@ private:
   HANDLE FHandle;
 };
 
-void ReplaceFileSafely(const std::string& path, std::string_view bytes, bool refuseLinks) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+// The folder a file is created in: the path's parent, the current folder for a bare name. On
+// UTF-16 text every separator is a separator of its own, so no double-byte rule applies.
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  return parent.empty() ? std::filesystem::path(L".") : parent;
+}
+
+int SystemReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
+  return ReplaceFileW(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+}
+
+TReplaceFileCall ReplaceFileCall = SystemReplaceFile;
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Puts the written temporary file in the target's place. Without a backup name, a failed
+// replacement with ERROR_UNABLE_TO_MOVE_REPLACEMENT(_2) leaves the target deleted or renamed away,
+// so the temporary file holds the only copy of the new text: it is moved to the target's name, or,
+// when even that fails, kept and named in the message.
+void PutInPlace(const std::filesystem::path& path, const std::wstring& temp, bool exists) {
+  if (!exists) {
+    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+  } else if (ReplaceFileCall(path.c_str(), temp.c_str())) {
+    return;
+  }
+  const DWORD error = GetLastError();
+  if (exists && (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
+    if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+    throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + SystemReason(error) +
+                        " The new text is kept in \"" + PathToUtf8(temp) + "\".");
+  }
+  DeleteFileW(temp.c_str());
+  FailCreate(path, error);
+}
+
+void ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes, bool refuseLinks) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) FailCreate(path, ERROR_ACCESS_DENIED);
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) FailCreate(path, ERROR_ACCESS_DENIED);
   if (exists && refuseLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) FailCreate(path, ERROR_ACCESS_DENIED);
 
-  const std::string folder = AnsiOf(FolderOf(PathOfAnsi(path)));
-  const DWORD folderAttributes = GetFileAttributesA(folder.c_str());
-  // GetTempFileNameA would report a missing folder as an invalid folder name.
+  const std::filesystem::path folder = FolderOf(path);
+  const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+  // GetTempFileNameW would report a missing folder as an invalid folder name.
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
     FailCreate(path, ERROR_PATH_NOT_FOUND);
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "qvl", 0, temp) == 0) FailCreate(path, GetLastError());
-  THandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool ok = file.Valid();
-  while (ok && !bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    ok = WriteFile(file.Get(), bytes.data(), chunk, &written, nullptr) && written > 0;
-    bytes.remove_prefix(written);
-  }
-  ok = ok && FlushFileBuffers(file.Get());
+  wchar_t temp[MAX_PATH];
+  if (GetTempFileNameW(folder.c_str(), L"qvl", 0, temp) == 0) FailCreate(path, GetLastError());
+  THandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  bool ok = file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
   ok = file.Close() && ok;
-  if (ok) {
-    ok = exists ? ReplaceFileA(path.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                : MoveFileExA(temp, path.c_str(), MOVEFILE_WRITE_THROUGH);
-  }
   if (!ok) {
     const DWORD error = GetLastError();
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     FailCreate(path, error);
   }
+  PutInPlace(path, temp, exists);
 }
 
 }  // namespace
 
-TPageText LoadFileBytes(const std::filesystem::path& filePath) {
-  const std::string path = AnsiOf(filePath);
-  THandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+TReplaceFileCall SetReplaceFileCall(TReplaceFileCall call) {
+  return std::exchange(ReplaceFileCall, call != nullptr ? call : SystemReplaceFile);
+}
+
+TPageText LoadFileBytes(const std::filesystem::path& path) {
+  THandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) Fail("Cannot open file", path, GetLastError());
   std::string bytes;
@@ -101,10 +152,10 @@ TPageText LoadFileBytes(const std::filesystem::path& filePath) {
 }
 
 void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
-  ReplaceFileSafely(AnsiOf(path), bytes.View(), false);
+  ReplaceFileSafely(path, bytes.View(), false);
 }
 
 std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
-  ReplaceFileSafely(AnsiOf(path), bytes.View(), true);
+  ReplaceFileSafely(path, bytes.View(), true);
   return path;
 }

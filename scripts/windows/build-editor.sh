@@ -59,29 +59,7 @@ fi
 
 # ---- A run under Wine on a virtual display ------------------------------------------------
 # The plug-ins write GB2312 text: the Chinese ANSI code page (936) comes from a zh_CN locale.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
-"$wine" wineboot -i >/dev/null 2>&1
-
-# Wine ships no CJK font: put WenQuanYi Micro Hei into the prefix and let it stand in for the
-# fonts of menus and dialogs.
-fonts=$WINEPREFIX/drive_c/windows/Fonts
-ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/wqy-microhei.ttc"
-reg=$build/cjk-fonts.reg
-{
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-  for face in "MS Shell Dlg" "MS Shell Dlg 2" Tahoma "Segoe UI" SimSun "Microsoft YaHei" "MS Sans Serif"; do
-    printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
-  done
-} >"$reg"
-"$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
-"$wineserver" -w
+. "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
 
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/windows/screenshot-editor.sh" \
   "$wine" "$build/bin/Quorvel.exe" "$shot"

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The Windows editor under Wine (ANSI code page 936), driven through its real window as a user
+# would: keys and clicks go in with xdotool on the virtual display, the real file dialogs get the
+# path typed in. Runs on a display inside the prefix that wine-env.sh sets up.
+#   1. New, type, Save as 首页.htm in the folder "网站 文件"; close; start again, Open it, type, Save:
+#      the file holds GB18030/936 bytes with CR LF, the reopened text is the saved one.
+#   2. The preview tab writes the preview file into a Chinese-named temporary folder. (The web view
+#      stays blank: Wine has no browser engine here.)
+#   3. Saving into a folder that has gone and over a read-only file shows the system's reason in
+#      readable Chinese in the error box.
+#   4. A copy of the editor in a Chinese-named folder loads the plug-in 页脚.dll beside it and applies it.
+# Usage: test-editor.sh <build folder> <screenshot folder>
+set -euo pipefail
+build=$(realpath "$1")
+shots=$(realpath -m "$2")
+wine=${wine:-/usr/lib/wine/wine64}
+wineserver=${wineserver:-/usr/lib/wine/wineserver}
+probe=$build/tests/bin/quorvel_window_text.exe
+work=$build/editor-test
+rm -rf "$work"
+mkdir -p "$work" "$shots"
+
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
+# The Windows name of a Unix path (drive Z: is the Unix root).
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+# Bytes of UTF-8 text in the document code page.
+gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
+
+# Waits for a visible window whose title matches the pattern; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  echo "no window titled '$1' appeared" >&2
+  return 1
+}
+# Waits until no visible window matches the pattern.
+wait_gone() {
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Gives the window the keyboard (there is no window manager to do it) and sends keys.
+keys() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
+type_in() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool type --delay 40 "$2"; }
+shot() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+
+editor=""
+start_editor() {
+  "$wine" "$1" >/dev/null 2>&1 &
+  editor=$!
+  window=$(wait_window '^Quorvel$')
+  sleep 1.5
+}
+# File > Exit; the process must end.
+exit_editor() {
+  keys "$window" alt+f x
+  for _ in $(seq 1 100); do kill -0 "$editor" 2>/dev/null || { wait "$editor" || true; return 0; }; sleep 0.2; done
+  fail "the editor did not end after File > Exit"
+  kill "$editor" 2>/dev/null || true
+}
+# Types a Windows path into the file dialog titled $1 and confirms it.
+answer_dialog() {
+  local dialog
+  dialog=$(wait_window "$1")
+  sleep 0.5
+  keys "$dialog" ctrl+a
+  type_in "$dialog" "$2"
+  keys "$dialog" Return
+  wait_gone "^$1\$" || fail "the dialog '$1' did not close"
+}
+# The texts of the error box (titled Quorvel like the editor), then closes it; $1: a screenshot
+# of the box to take first.
+error_box_text() {
+  local box text
+  for _ in $(seq 1 50); do
+    box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | grep -vx "$window" | tail -n 1) && [ -n "$box" ] && break
+    sleep 0.2
+  done
+  [ -n "$box" ] || { echo "(no error box)"; return; }
+  sleep 0.5
+  text=$("$wine" "$probe" Quorvel 2>/dev/null | tr -d '\r')
+  [ -z "${1:-}" ] || shot "$box" "$1"
+  keys "$box" Return
+  echo "$text"
+}
+
+# The temporary folder has a Chinese name, as under a Chinese user name.
+temp="$work/临时 文件"
+mkdir -p "$temp"
+for name in TEMP TMP; do
+  "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "$(winpath "$temp")" /f >/dev/null 2>&1
+done
+
+# ---- 1. Save as 首页.htm, close, open it again ----------------------------------------------
+site="$work/网站 文件"
+mkdir -p "$site"
+page="$site/首页.htm"
+typed='<p>你好，网站</p>'
+start_editor "$build/bin/Quorvel.exe"
+keys "$window" alt+f n
+xdotool mousemove --window "$window" 250 200 click 1
+keys "$window" ctrl+End
+type_in "$window" "$typed"
+keys "$window" alt+f s
+answer_dialog '另存为' "$(winpath "$page")"
+sleep 1
+if [ ! -f "$page" ]; then
+  fail "Save as did not create $page; the folder holds: $(ls "$site")"
+else
+  saved=$(od -An -tx1 -v "$page" | tr -d ' \n')
+  # The typed line in the code page, then the line break Save adds.
+  [[ $saved == *"$(gb "$typed" | od -An -tx1 -v | tr -d ' \n')0d0a" ]] ||
+    fail "the saved page does not end in the typed line in GB18030 and CR LF"
+  [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(grep -c $'\r$' "$page")" ] || fail "a line break of the saved page is not CR LF"
+  cp "$page" "$work/first-save.htm"
+fi
+exit_editor
+
+start_editor "$build/bin/Quorvel.exe"
+keys "$window" alt+f o
+answer_dialog '打开' "$(winpath "$page")"
+sleep 1
+shot "$window" "$shots/windows-reopened.png"
+more='<p>再见</p>'
+xdotool mousemove --window "$window" 250 200 click 1
+keys "$window" ctrl+End
+type_in "$window" "$more"
+keys "$window" alt+f s  # a named document is saved without a dialog
+sleep 1
+{ cat "$work/first-save.htm"; gb "$more"; printf '\r\n'; } >"$work/expected.htm"
+cmp -s "$page" "$work/expected.htm" ||
+  fail "after Open and Save the page is not the first save plus the new line: $(cmp "$page" "$work/expected.htm" 2>&1)"
+
+# ---- 2. The preview file -------------------------------------------------------------------
+xdotool mousemove --window "$window" 75 "${PREVIEW_TAB_Y:-32}" click 1
+sleep 2
+preview=$(find "$temp" -maxdepth 1 -name 'tmp*.htm' | head -n 1)
+if [ -z "$preview" ]; then
+  fail "entering the preview wrote no tmp*.htm into $temp"
+else
+  cmp -s "$preview" "$page" || fail "the preview file $preview differs from the saved page"
+fi
+# Back to the source tab, past any box the web view raised.
+error_box_text >/dev/null
+xdotool mousemove --window "$window" 25 "${PREVIEW_TAB_Y:-32}" click 1
+
+# ---- 3. Error boxes with the system's reason -----------------------------------------------
+mv "$site" "$site.moved"
+keys "$window" alt+f s
+text=$(error_box_text "$shots/windows-error.png")
+mv "$site.moved" "$site"
+[[ $text == *"Cannot create file \"$(winpath "$page")\". 找不到路径。"* ]] ||
+  fail "the error box for a missing folder says: $text"
+echo "Error box, missing folder: $text"
+
+chmod a-w "$page"
+keys "$window" alt+f s
+text=$(error_box_text)
+chmod u+w "$page"
+[[ $text == *"Cannot create file \"$(winpath "$page")\". 访问被拒绝。"* ]] ||
+  fail "the error box for a read-only file says: $text"
+cmp -s "$page" "$work/expected.htm" || fail "the read-only page was changed"
+echo "Error box, read-only file: $text"
+exit_editor
+
+# ---- 4. Plug-ins beside an executable in a Chinese-named folder ------------------------------
+app="$work/编辑器 程序"
+mkdir -p "$app/PlugIns"
+cp "$build/bin/Quorvel.exe" "$app/"
+cp "$build/bin/PlugIns/Footer.dll" "$app/PlugIns/页脚.dll"
+start_editor "$app/Quorvel.exe"
+keys "$window" alt+f Right Right Return  # the plug-in menu's first (and only) item
+sleep 1
+keys "$window" alt+f s
+answer_dialog '另存为' "$(winpath "$app/页脚.htm")"
+sleep 1
+grep -qF "$(gb '本页由 Quorvel 制作')" "$app/页脚.htm" 2>/dev/null ||
+  fail "the page saved after choosing 页脚 holds no footer: the plug-in beside $app/Quorvel.exe was not loaded"
+exit_editor
+
+"$wineserver" -w || true
+echo "Windows editor end to end: $failed failures"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,27 @@
+# Sourced by the Windows scripts: a Wine prefix for running the Windows programs with the Chinese
+# ANSI code page (936) and a CJK font. Usage: . wine-env.sh <prefix folder>
+# Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG.
+
+# Wine takes its ANSI code page from the Unix locale, which must exist for that; a UTF-8 one also
+# lets it store file names outside ASCII.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  if [ "$(id -u)" -ne 0 ]; then sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; else localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; fi
+fi
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+
+if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
+  "$wine" wineboot -i >/dev/null 2>&1
+  # Wine ships no CJK font: put WenQuanYi Micro Hei into the prefix and let it stand in for the
+  # fonts of menus and dialogs.
+  ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
+  {
+    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in "MS Shell Dlg" "MS Shell Dlg 2" Tahoma "Segoe UI" SimSun "Microsoft YaHei" "MS Sans Serif"; do
+      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+    done
+  } >"$WINEPREFIX/quorvel-fonts.reg"
+  "$wine" regedit /S "Z:${WINEPREFIX//\//\\}\\quorvel-fonts.reg" >/dev/null 2>&1
+  "$wineserver" -w
+fi
