@@ -31,12 +31,18 @@ void TWxInteraction::ShowError(const std::string& caption, const std::string& te
                wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
-bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) {
-  if (!fileName.empty()) dialog.SetPath(wxString::FromUTF8(fileName));
+bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::path& fileName) {
+  if (!fileName.empty()) dialog.SetPath(WxOfPath(fileName));
   if (dialog.ShowModal() != wxID_OK) return false;
-  fileName = dialog.GetPath().utf8_str();
+  fileName = PathOfWx(dialog.GetPath());
   return true;
 }
+
+// fn_str() is the form the platform's file calls take: UTF-16 on Windows, the file name
+// encoding's bytes elsewhere, which are a path's own form on each.
+std::filesystem::path PathOfWx(const wxString& text) { return std::filesystem::path(text.fn_str().data()); }
+
+wxString WxOfPath(const std::filesystem::path& path) { return wxString(path.c_str(), *wxConvFileName); }
 
 int TWxInteraction::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class wxDialog;
 class wxFileDialog;
+class wxString;
 class wxWindow;
 
 class TInteraction {
@@ -21,7 +23,7 @@ public:
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
   // Shows a file dialog proposing fileName; true when the user confirmed a name, which is
   // then in fileName.
-  virtual bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) = 0;
+  virtual bool ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::path& fileName) = 0;
   // Shows a dialog modally and returns its modal result.
   virtual int ShowModal(wxDialog& dialog) = 0;
   // Hands a target (web or mail address, document) to the desktop shell.
@@ -36,11 +38,16 @@ public:
   int AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& caption, const std::string& text) override;
-  bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) override;
+  bool ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::path& fileName) override;
   int ShowModal(wxDialog& dialog) override;
   void ShellOpen(wxWindow* owner, const std::string& target) override;
   void ShellRunProgram(wxWindow* owner, const std::string& path) override;
 };
+
+// A path as the toolkit holds it, and back, with every character kept: wide text on Windows,
+// the file system's bytes elsewhere.
+std::filesystem::path PathOfWx(const wxString& text);
+wxString WxOfPath(const std::filesystem::path& path);
 
 // The native handle of a window as the shell and plug-ins take it (HWND, X11 window id, or 0).
 std::uintptr_t NativeHandleOf(wxWindow* window);

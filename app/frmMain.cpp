@@ -184,7 +184,7 @@ void TFormMain::FormCreate(wxObject*) {
   FPreviewFile = MakePreviewFileName();
   // Without the program's own folder there is no plug-in folder: nothing is loaded from elsewhere.
   const std::filesystem::path appDir = GetAppDir();
-  FPlugInDir = appDir.empty() ? std::string() : (appDir / "PlugIns" / "").string();
+  FPlugInDir = appDir.empty() ? std::string() : PathToUtf8(appDir / "PlugIns" / "");
   FPlugInList.clear();
   // A misbehaving library must not keep the window from opening: its error is reported and
   // start-up goes on.
@@ -418,7 +418,7 @@ void TFormMain::N3Click(wxObject*) {
 
 void TFormMain::N2Click(wxObject*) {
   if (!SaveChangesBeforeDropping()) return;
-  std::string path = FOpenDlgFileName;
+  std::filesystem::path path = FOpenDlgFileName;
   if (!FInteraction.ExecuteFileDialog(OpenDialog(), path)) return;
   FOpenDlgFileName = path;
   // Refused before it is read: the control could not hold it, and the open document stays.
@@ -438,7 +438,7 @@ bool TFormMain::SaveDocument() {
     WriteDocument(FFileName);
     return true;
   }
-  std::string path = FSaveDlgFileName;
+  std::filesystem::path path = FSaveDlgFileName;
   if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
   FSaveDlgFileName = path;
   WriteDocument(path);
@@ -446,12 +446,12 @@ bool TFormMain::SaveDocument() {
   return true;
 }
 
-void TFormMain::WriteDocument(const std::string& path) {
+void TFormMain::WriteDocument(const std::filesystem::path& path) {
   TPageText bytes;
   try {
     bytes = RichEditHTML->GetFileText();
   } catch (const TUnsavableLineError& error) {
-    throw TQuorvelError("Cannot create file \"" + path + "\". " + error.what() + "; nothing was written");
+    throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + error.what() + "; nothing was written");
   }
   SaveFileBytes(path, bytes);
   RichEditHTML->MarkSaved();

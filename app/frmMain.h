@@ -112,7 +112,7 @@ class TFormMain : public wxFrame {
   // Read access for tests and the benchmark harness.
   const std::string& PlugInDir() const { return FPlugInDir; }
   const std::filesystem::path& PreviewFile() const { return FPreviewFile; }
-  const std::string& FileName() const { return FFileName; }
+  const std::filesystem::path& FileName() const { return FFileName; }
   const std::vector<TPlugInInfo>& PlugInList() const { return FPlugInList; }
   const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
   const TUndoStack& UndoStack() const { return *FUndoStack; }
@@ -157,7 +157,7 @@ class TFormMain : public wxFrame {
   // Asks whether to save a modified document before it is dropped; false when the document
   // must stay (the user chose Yes and the save was cancelled).
   bool SaveChangesBeforeDropping();
-  void WriteDocument(const std::string& path);
+  void WriteDocument(const std::filesystem::path& path);
 
   TInteraction& FInteraction;
   std::vector<TPlugInInfo> FPlugInList;
@@ -169,10 +169,10 @@ class TFormMain : public wxFrame {
   // The encoding of each snapshot on FUndoStack, oldest first: Undo brings the page's encoding
   // back with its text.
   std::vector<TPageEncoding> FUndoEncodings;
-  std::string FFileName;
+  std::filesystem::path FFileName;
   std::string FAppHint;
-  std::string FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
-  std::string FSaveDlgFileName;
+  std::filesystem::path FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
+  std::filesystem::path FSaveDlgFileName;
   bool FHintRouted = false;
   int FPlugInCalls = 0;
   bool FCloseRequested = false;

@@ -14,5 +14,5 @@ std::filesystem::path UpdaterPath() {
 
 void StartUpdater(wxWindow* owner, TInteraction& interaction) {
   const std::filesystem::path path = UpdaterPath();
-  if (!path.empty()) interaction.ShellRunProgram(owner, path.string());
+  if (!path.empty()) interaction.ShellRunProgram(owner, PathToUtf8(path));
 }

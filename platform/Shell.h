@@ -1,4 +1,5 @@
-// Handing targets to the desktop shell and starting programs, without waiting for them.
+// Handing targets to the desktop shell and starting programs, without waiting for them. Targets
+// and program paths are UTF-8 text (PathToUtf8 of a path).
 #pragma once
 
 #include <cstdint>

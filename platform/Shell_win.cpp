@@ -1,13 +1,26 @@
-// Desktop shell launches on Windows: ShellExecuteA with the default verb.
+// Desktop shell launches on Windows: ShellExecuteW with the default verb, so a target or a
+// program path the ANSI code page cannot spell reaches the shell as it is.
 #include "platform/Shell.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 namespace {
-void Execute(const std::string& file, std::uintptr_t ownerWindow) {
-  ShellExecuteA(reinterpret_cast<HWND>(ownerWindow), nullptr, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+
+std::wstring WideOf(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
 }
+
+void Execute(const std::string& file, std::uintptr_t ownerWindow) {
+  ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), nullptr, WideOf(file).c_str(), nullptr, nullptr,
+                SW_SHOWNORMAL);
+}
+
 }  // namespace
 
 void ShellOpen(const std::string& target, std::uintptr_t ownerWindow) { Execute(target, ownerWindow); }

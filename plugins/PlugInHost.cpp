@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/SystemPaths.h"
 #include "plugins/GuardedBuffer.h"
 
 #define QUORVEL_NO_PROTOTYPES
@@ -33,7 +34,7 @@ bool PlugInFileOrder(const std::string& a, const std::string& b) {
 // description without its NUL is dropped together with the plug-in rather than cut at the
 // buffer's end: such a plug-in has not kept the contract, and a cut could split a character.
 std::optional<TPlugInInfo> QueryPlugIn(const std::string& dir, const std::string& fileName) {
-  const TDynamicLibrary library = TDynamicLibrary::Load(dir + fileName);
+  const TDynamicLibrary library = TDynamicLibrary::Load(PathFromUtf8(dir + fileName));
   if (!library) return std::nullopt;
   const auto getName = library.Lookup<TGetPlugInName>(QUORVEL_GET_PLUGIN_NAME);
   if (getName == nullptr) return std::nullopt;
@@ -65,7 +66,7 @@ TPlugInFaultError::TPlugInFaultError(const char* messageTemplate, const std::str
 
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
   std::vector<std::string> files;
-  for (const std::filesystem::path& file : ListLibraryFiles(dir)) files.push_back(file.string());
+  for (const std::filesystem::path& file : ListLibraryFiles(PathFromUtf8(dir))) files.push_back(PathToUtf8(file));
   std::sort(files.begin(), files.end(), PlugInFileOrder);
   std::vector<TPlugInInfo> plugIns;
   for (const std::string& file : files)
@@ -82,7 +83,7 @@ std::string_view TrimSelection(std::string_view selectedText) {
 
 TPlugInResult InvokePlugIn(const std::string& dir, const TPlugInInfo& plugIn, std::uintptr_t ownerWindow,
                            std::string_view selectedText) {
-  TDynamicLibrary library = TDynamicLibrary::Load(dir + plugIn.FileName);
+  TDynamicLibrary library = TDynamicLibrary::Load(PathFromUtf8(dir + plugIn.FileName));
   if (!library) throw TPlugInLoadError();
   // Once loaded for a choice, a library belongs to the process: its globals carry over to the
   // next choice, and code it left behind (callbacks, threads) stays valid.

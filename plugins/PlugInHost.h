@@ -10,7 +10,8 @@
 #include "platform/QuorvelError.h"
 
 // One discovered plug-in. Name and Description are the bytes the plug-in wrote (document code
-// page); FileName is the library's file name without any folder.
+// page); FileName is the library's file name without any folder. Folder and file names here are
+// the UTF-8 text of paths (PathToUtf8), which keeps every character on every platform.
 struct TPlugInInfo {
   std::string Name;
   std::string Description;

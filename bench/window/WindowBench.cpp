@@ -32,11 +32,11 @@ class TSilentInteraction : public TInteraction {
     std::fprintf(stderr, "error: %s\n", text.c_str());
   }
   // The file dialog is answered with FileName, as a user picking that file would.
-  bool ExecuteFileDialog(wxFileDialog&, std::string& fileName) override {
+  bool ExecuteFileDialog(wxFileDialog&, std::filesystem::path& fileName) override {
     fileName = FileName;
     return !FileName.empty();
   }
-  std::string FileName;
+  std::filesystem::path FileName;
   int ShowModal(wxDialog&) override { return 1; }
   void ShellOpen(wxWindow*, const std::string&) override {}
   void ShellRunProgram(wxWindow*, const std::string&) override {}

@@ -1,6 +1,6 @@
-// What only the Windows side of the platform layer does: the ANSI code page, double-byte path
-// names, the system's temporary and program paths, loading by full path, the shell launches and
-// the system's error texts.
+// What only the Windows side of the platform layer does: the ANSI code page, paths with names
+// outside it (wide calls throughout), the system's temporary and program paths, loading by full
+// path, the shell launches, the system's error texts, and a failed replacement of a file.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -9,17 +9,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ErrorOf.h"
 #include "PlugInFolder.h"
 #include "common/uCommon.h"
-#include "platform/AnsiPath_win.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "plugins/PlugInHost.h"
 #include "platform/QuorvelError.h"
+#include "platform/ReplaceFileCall.h"
 #include "platform/Shell.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
@@ -104,44 +107,73 @@ TEST(AnsiCodePage, CharacterOutsideItRaisesWithItsOffset) {
 
 // ---- Paths -------------------------------------------------------------------------------
 
-TEST(WindowsPaths, TrailByteWithTheBackslashCodeIsNoDelimiter) {
-  // "\x81\x5C" is one character in CP936; elsewhere 0x5C is a backslash of its own.
-  const std::string path = "C:\\d\\\x81\x5C";
-  EXPECT_EQ(AppDirOf(PathOfAnsi(path + "\\Quorvel.exe")), PathOfAnsi(path + "\\"));
-}
+namespace fs = std::filesystem;
 
-// GetTempPathA takes the folder from TMP (then TEMP, ...); the variable is restored afterwards.
-class TempPathTest : public testing::Test {
+// Names that must reach the file system as they are: Chinese, a character whose second CP936
+// byte has the backslash's code (乗 = 81 5C), and characters no ANSI code page of a Chinese
+// system can spell (Korean, Greek with an accent of its own). Each one is lost or garbled where
+// a path goes through the ANSI code page or its UTF-8 bytes through an ANSI call.
+const wchar_t* const ForeignNames[] = {L"首页", L"乗", L"한글 ῷ", L"网站 文件"};
+
+// A fresh folder with a name from ForeignNames in it, removed afterwards.
+class ForeignFolder : public testing::Test {
  protected:
   void SetUp() override {
-    char saved[MAX_PATH * 4];
-    const DWORD n = GetEnvironmentVariableA("TMP", saved, sizeof saved);
-    if (n > 0 && n < sizeof saved) FSaved = saved;
+    Root = fs::path(FPlugIns.Dir()) / L"网站 文件 한";
+    fs::create_directories(Root);
+  }
+  // The names in folder, as the wide listing gives them.
+  static std::vector<std::wstring> Names(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TPlugInFolder FPlugIns;
+  fs::path Root;
+};
+
+TEST(WindowsPaths, TrailByteWithTheBackslashCodeIsNoDelimiter) {
+  // 乗 is 81 5C in CP936; a path is UTF-16 text, where no character hides a backslash.
+  EXPECT_EQ(AppDirOf(L"C:\\d\\乗\\Quorvel.exe").wstring(), L"C:\\d\\乗\\");
+  EXPECT_EQ(FolderOf(L"C:\\d\\乗.htm").wstring(), L"C:\\d");
+  EXPECT_EQ(FolderOf(L"乗.htm").wstring(), L".");
+}
+
+// GetTempPathW takes the folder from TMP (then TEMP, ...); the variable is restored afterwards.
+class TempPathTest : public ForeignFolder {
+ protected:
+  void SetUp() override {
+    ForeignFolder::SetUp();
+    wchar_t saved[MAX_PATH * 4];
+    const DWORD n = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH * 4);
+    if (n > 0 && n < MAX_PATH * 4) FSaved = saved;
     FHad = n > 0;
   }
-  void TearDown() override { SetEnvironmentVariableA("TMP", FHad ? FSaved.c_str() : nullptr); }
-  std::string FSaved;
+  void TearDown() override { SetEnvironmentVariableW(L"TMP", FHad ? FSaved.c_str() : nullptr); }
+  std::wstring FSaved;
   bool FHad = false;
 };
 
-TEST_F(TempPathTest, IsTheSystemsFolderWithOneTrailingBackslash) {
-  TPlugInFolder folder;
-  const std::string dir = folder.Dir() + "quorvel temp \xB2\xE2";  // "测" in CP936
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
-  for (const std::string& set : {dir, dir + "\\"}) {
-    SetEnvironmentVariableA("TMP", set.c_str());
-    EXPECT_EQ(AnsiOf(GetSystemTempPath()), dir + "\\") << set;
-    EXPECT_EQ(AnsiOf(GetTempDir()), dir + "\\") << set;
+TEST_F(TempPathTest, IsTheSystemsFolderWithOneTrailingBackslashAndEveryCharacter) {
+  for (const wchar_t* name : ForeignNames) {
+    const fs::path dir = Root / name;
+    fs::create_directory(dir);
+    for (const std::wstring& set : {dir.wstring(), dir.wstring() + L"\\"}) {
+      SetEnvironmentVariableW(L"TMP", set.c_str());
+      EXPECT_EQ(GetSystemTempPath().wstring(), dir.wstring() + L"\\");
+      EXPECT_EQ(GetTempDir().wstring(), dir.wstring() + L"\\");
+    }
   }
 }
 
 TEST(WindowsPaths, ExecutablePathIsTheFullPathOfThisProgram) {
-  const std::string exe = AnsiOf(GetExecutablePath());
-  ASSERT_GT(exe.size(), 3u);
-  EXPECT_EQ(exe.substr(1, 2), ":\\") << exe;
+  const fs::path exe = GetExecutablePath();
+  ASSERT_GT(exe.native().size(), 3u);
+  EXPECT_EQ(exe.native().substr(1, 2), L":\\") << exe;
   EXPECT_EQ(ApplicationTitleOf(exe), "quorvel_core_tests");
-  const DWORD attributes = GetFileAttributesA(exe.c_str());
-  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) << exe;
+  EXPECT_TRUE(fs::is_regular_file(exe)) << exe;
 }
 
 // ---- Libraries ---------------------------------------------------------------------------
@@ -163,15 +195,33 @@ TEST(WindowsLibraries, OnlyAFullPathIsLoaded) {
   SetCurrentDirectoryA(saved);
 }
 
+using ForeignLibraries = ForeignFolder;
+
+TEST_F(ForeignLibraries, FolderAndLibraryNamesOutsideTheCodePageAreListedLoadedAndScanned) {
+  for (const wchar_t* name : ForeignNames) {
+    const fs::path dir = Root / name;
+    const std::wstring file = std::wstring(name) + L".dll";
+    fs::create_directory(dir);
+    fs::copy_file(fs::path(QUORVEL_TEST_PLUGIN_DIR) / "Echo.dll", dir / file);
+
+    const std::vector<fs::path> listed = ListLibraryFiles(dir);
+    ASSERT_EQ(listed.size(), 1u) << dir;
+    EXPECT_EQ(listed[0].wstring(), file);
+    TDynamicLibrary library = TDynamicLibrary::Load(dir / listed[0]);
+    EXPECT_NE(library.Lookup("GetPlugInName"), nullptr) << dir / file;
+    // The scan takes the folder as the UTF-8 text of its path and gives the file name back so.
+    const std::vector<TPlugInInfo> plugIns = ScanPlugIns(PathToUtf8(dir / ""));
+    ASSERT_EQ(plugIns.size(), 1u) << dir;
+    EXPECT_EQ(PathFromUtf8(plugIns[0].FileName).wstring(), file);
+  }
+}
+
 // ---- Shell -------------------------------------------------------------------------------
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // Waits for the probe's report; empty when it never comes. The probe writes it whole, by rename.
-std::string WaitForProbe(const std::string& report) {
-  for (int i = 0; i < 300 && !Exists(report); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return Exists(report) ? LoadFileBytes(PathOfAnsi(report)).Bytes : std::string();
+std::string WaitForProbe(const fs::path& report) {
+  for (int i = 0; i < 300 && !fs::exists(report); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return fs::exists(report) ? LoadFileBytes(report).Bytes : std::string();
 }
 
 struct TLaunchCase {
@@ -181,16 +231,16 @@ struct TLaunchCase {
 
 class ShellLaunch : public testing::TestWithParam<TLaunchCase> {};
 
-TEST_P(ShellLaunch, StartsTheProgramAtAPathWithBlanksAndDoubleByteNames) {
+TEST_P(ShellLaunch, StartsTheProgramAtAPathWithBlanksAndNamesOutsideTheCodePage) {
   TPlugInFolder folder;
-  // "外壳 测试" in CP936, Latin letters in CP1252: a valid name either way.
-  const std::string dir = folder.Dir() + "\xCD\xE2\xBF\xC7 \xB2\xE2\xCA\xD4";
-  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << GetLastError();
-  const std::string program = dir + "\\Shell Probe.exe";
-  ASSERT_TRUE(CopyFileA(QUORVEL_SHELL_PROBE, program.c_str(), TRUE));
+  const fs::path dir = fs::path(folder.Dir()) / L"外壳 测试 한글";
+  fs::create_directory(dir);
+  const fs::path program = dir / L"Shell Probe 乗.exe";
+  fs::copy_file(QUORVEL_SHELL_PROBE, program);
 
-  GetParam().Launch(program);
-  EXPECT_EQ(WaitForProbe(dir + "\\ShellProbe.txt"), program);
+  GetParam().Launch(PathToUtf8(program));
+  // The probe reports the path GetExecutablePath gives it, in UTF-8.
+  EXPECT_EQ(WaitForProbe(dir / "ShellProbe.txt"), PathToUtf8(program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShellLaunch,
@@ -201,31 +251,133 @@ INSTANTIATE_TEST_SUITE_P(Windows, ShellLaunch,
 
 // ---- Files -------------------------------------------------------------------------------
 
-std::string SystemText(DWORD error) {
-  char text[512] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                 sizeof text, nullptr);
-  std::string s = text;
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
+using ForeignFiles = ForeignFolder;
+
+TEST_F(ForeignFiles, SaveCreatesAndReplacesTheFileUnderItsOwnNameAndLoadReadsIt) {
+  for (const wchar_t* name : ForeignNames) {
+    const fs::path dir = Root / name;
+    fs::create_directory(dir);
+    const fs::path page = dir / (std::wstring(name) + L".htm");
+    SaveFileBytes(page, TPageText("<p>\xCA\xD7\xD2\xB3</p>\r\n"));  // creates
+    SaveFileBytes(page, TPageText("<p>\xB5\xDA\xB6\xFE</p>\r\n"));  // replaces
+    EXPECT_EQ(Names(dir), std::vector<std::wstring>{page.filename().wstring()}) << page;
+    EXPECT_EQ(LoadFileBytes(page).Bytes, "<p>\xB5\xDA\xB6\xFE</p>\r\n") << page;
+  }
 }
 
-TEST(WindowsFiles, ErrorsNameThePathAndTheSystemsReason) {
-  TPlugInFolder folder;
-  const std::string missing = folder.Dir() + "missing.htm";
-  EXPECT_EQ(ErrorOf([&] { LoadFileBytes(missing); }),
-            "Cannot open file \"" + missing + "\". " + SystemText(ERROR_FILE_NOT_FOUND));
-  const std::string inMissingFolder = folder.Dir() + "no such folder\\page.htm";
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(inMissingFolder, TPageText("x")); }),
-            "Cannot create file \"" + inMissingFolder + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
-  const std::string readOnly = folder.Dir() + "read-only.htm";
-  SaveFileBytes(readOnly, TPageText("old"));
-  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(readOnly, TPageText("new")); }),
-            "Cannot create file \"" + readOnly + "\". " + SystemText(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(LoadFileBytes(readOnly).Bytes, "old");
-  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+// The system's text for an error as Windows or Wine gives it in the system's language.
+struct TReasonCase {
+  DWORD Error;
+  std::vector<std::string> Chinese, English;
+};
+const TReasonCase Reasons[] = {
+    {ERROR_FILE_NOT_FOUND, {"系统找不到指定的文件。", "找不到文件。"}, {"The system cannot find the file specified.", "File not found."}},
+    {ERROR_PATH_NOT_FOUND, {"系统找不到指定的路径。", "找不到路径。"}, {"The system cannot find the path specified.", "Path not found."}},
+    {ERROR_ACCESS_DENIED, {"拒绝访问。", "访问被拒绝。"}, {"Access is denied.", "Access denied."}},
+};
+
+// The message of error, checked against the system's texts for reason: the path in UTF-8 and a
+// readable reason, never the code page's bytes (which the error box shows as nothing).
+void ExpectMessage(const std::string& message, const std::string& start, DWORD error) {
+  const TReasonCase& reason = *std::find_if(std::begin(Reasons), std::end(Reasons),
+                                            [&](const TReasonCase& c) { return c.Error == error; });
+  ASSERT_EQ(message.substr(0, start.size()), start) << message;
+  const std::vector<std::string>& texts = IsChineseAnsi() ? reason.Chinese : reason.English;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), message.substr(start.size())), texts.end()) << message;
 }
+
+TEST_F(ForeignFiles, ErrorsNameThePathAndTheSystemsReasonInUtf8) {
+  const fs::path missing = Root / L"首页.htm";
+  const std::string shown = PathToUtf8(missing);
+  ExpectMessage(ErrorOf([&] { LoadFileBytes(missing); }), "Cannot open file \"" + shown + "\". ",
+                ERROR_FILE_NOT_FOUND);
+  const fs::path inMissingFolder = Root / L"没有的文件夹" / L"首页.htm";
+  ExpectMessage(ErrorOf([&] { SaveFileBytes(inMissingFolder, TPageText("x")); }),
+                "Cannot create file \"" + PathToUtf8(inMissingFolder) + "\". ", ERROR_PATH_NOT_FOUND);
+  const fs::path readOnly = Root / L"只读 乗.htm";
+  SaveFileBytes(readOnly, TPageText("old"));
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  ExpectMessage(ErrorOf([&] { SaveFileBytes(readOnly, TPageText("new")); }),
+                "Cannot create file \"" + PathToUtf8(readOnly) + "\". ", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(LoadFileBytes(readOnly).Bytes, "old");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// ReplaceFileW without a backup name can fail after the target has left its name: with
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT the target is deleted, with ..._2 it has been renamed away.
+// A test cannot bring that about, so a stand-in call leaves the file system as the system
+// documents it and fails with that error.
+struct TReplaceCase {
+  const char* Name;
+  DWORD Error;
+  bool RemoveTarget, RenameTarget, BlockTargetName;
+  bool Saved;           // the target holds the new text afterwards
+  bool TempKept;        // the temporary file is still there, named in the message
+};
+const TReplaceCase ReplaceCases[] = {
+    {"TargetDeletedThenMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, false, true, false},
+    {"TargetRenamedThenMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, true, false, true, false},
+    {"TargetDeletedAndMoveFailsKeepsTheTemporaryFile", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, true, false,
+     true},
+    {"SharingViolationLeavesTheTargetAsItWas", ERROR_SHARING_VIOLATION, false, false, false, false, false},
+};
+
+void PrintTo(const TReplaceCase& c, std::ostream* out) { *out << c.Name; }
+
+const TReplaceCase* CurrentReplace = nullptr;
+
+int FailingReplace(const wchar_t* replaced, const wchar_t* /*replacement*/) {
+  const TReplaceCase& c = *CurrentReplace;
+  if (c.RemoveTarget) DeleteFileW(replaced);
+  if (c.RenameTarget) MoveFileW(replaced, (std::wstring(replaced) + L".renamed").c_str());
+  if (c.BlockTargetName) CreateDirectoryW(replaced, nullptr);
+  SetLastError(c.Error);
+  return 0;
+}
+
+class FailedReplace : public testing::TestWithParam<TReplaceCase> {
+ protected:
+  void SetUp() override {
+    CurrentReplace = &GetParam();
+    FPrevious = SetReplaceFileCall(FailingReplace);
+  }
+  void TearDown() override { SetReplaceFileCall(FPrevious); }
+  TReplaceFileCall FPrevious = nullptr;
+};
+
+TEST_P(FailedReplace, NeverLosesTheNewText) {
+  const TReplaceCase& c = GetParam();
+  TPlugInFolder folder;
+  const fs::path dir = fs::path(folder.Dir()) / L"网站";
+  fs::create_directory(dir);
+  const fs::path page = dir / L"首页.htm";
+  SaveFileBytes(page, TPageText("old"));
+  const std::string message = ErrorOf([&] { SaveFileBytes(page, TPageText("new text")); });
+
+  if (c.Saved) {
+    EXPECT_EQ(message, "(nothing thrown)");
+    EXPECT_EQ(LoadFileBytes(page).Bytes, "new text");
+  } else if (!c.BlockTargetName) {
+    EXPECT_EQ(LoadFileBytes(page).Bytes, "old");
+  }
+  // Besides the page (and what the failure left there), only a kept temporary file remains.
+  std::vector<fs::path> others;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (entry.path() != page && entry.path() != fs::path(page).concat(".renamed")) others.push_back(entry.path());
+  if (c.TempKept) {
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(LoadFileBytes(others[0]).Bytes, "new text");
+    EXPECT_NE(message.find("The new text is kept in \"" + PathToUtf8(others[0]) + "\"."), std::string::npos)
+        << message;
+  } else {
+    EXPECT_TRUE(others.empty()) << others[0];
+  }
+  if (!c.Saved) {
+    EXPECT_EQ(message.rfind("Cannot create file \"" + PathToUtf8(page) + "\". ", 0), 0u) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FailedReplace, testing::ValuesIn(ReplaceCases), CaseName);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 struct TFileAnswer {
   bool Confirmed;
-  std::string Path;
+  std::filesystem::path Path;
 };
 
 class TScriptedInteraction : public TInteraction {
@@ -28,7 +29,8 @@ public:
   std::vector<std::string> Messages;
   std::vector<TError> Errors;
   struct TFileDialog {
-    std::string Wildcard, Proposed;
+    std::string Wildcard;
+    std::filesystem::path Proposed;
     long Style;
   };
   std::vector<TFileDialog> FileDialogs;
@@ -51,7 +53,7 @@ public:
   }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& caption, const std::string& text) override { Errors.push_back({caption, text}); }
-  bool ExecuteFileDialog(wxFileDialog& dialog, std::string& fileName) override {
+  bool ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::path& fileName) override {
     FileDialogs.push_back({std::string(dialog.GetWildcard().utf8_str()), fileName, dialog.GetWindowStyle()});
     if (FileAnswers.empty()) ADD_FAILURE() << "unscripted file dialog";
     const TFileAnswer answer = Pop(FileAnswers, TFileAnswer{false, {}});
