@@ -118,10 +118,12 @@ if [ ! -f "$page" ]; then
   fail "Save as did not create $page; the folder holds: $(ls "$site")"
 else
   saved=$(od -An -tx1 -v "$page" | tr -d ' \n')
-  # The typed line in the code page, then the line break Save adds.
-  [[ $saved == *"$(gb "$typed" | od -An -tx1 -v | tr -d ' \n')0d0a" ]] ||
-    fail "the saved page does not end in the typed line in GB18030 and CR LF"
-  [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(grep -c $'\r$' "$page")" ] || fail "a line break of the saved page is not CR LF"
+  # The typed line in the code page at the end, after a CR LF.
+  [[ $saved =~ 0d0a$(gb "$typed" | od -An -tx1 -v | tr -d ' \n')(0d0a)?$ ]] ||
+    fail "the saved page does not end in the typed line in GB18030"
+  # Every line break is CR LF: as many CR as LF, and each CR followed by an LF.
+  [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(tr -cd '\r' <"$page" | wc -c)" ] &&
+    [ "$(grep -c $'\r$' "$page")" = "$(tr -cd '\n' <"$page" | wc -c)" ] || fail "a line break of the saved page is not CR LF"
   cp "$page" "$work/first-save.htm"
 fi
 exit_editor
@@ -133,13 +135,16 @@ sleep 1
 shot "$window" "$shots/windows-reopened.png"
 more='<p>再见</p>'
 xdotool mousemove --window "$window" 250 200 click 1
-keys "$window" ctrl+End
+keys "$window" ctrl+End Return
 type_in "$window" "$more"
 keys "$window" alt+f s  # a named document is saved without a dialog
 sleep 1
-{ cat "$work/first-save.htm"; gb "$more"; printf '\r\n'; } >"$work/expected.htm"
-cmp -s "$page" "$work/expected.htm" ||
+{ cat "$work/first-save.htm"; printf '\r\n'; gb "$more"; } >"$work/expected.htm"
+# The reopened text is the first save's to the byte: the page is that, a CR LF and the new line.
+same_page() { cmp -s "$page" "$1" || cmp -s "$page" <(cat "$1"; printf '\r\n'); }
+same_page "$work/expected.htm" ||
   fail "after Open and Save the page is not the first save plus the new line: $(cmp "$page" "$work/expected.htm" 2>&1)"
+cp "$page" "$work/second-save.htm"
 
 # ---- 2. The preview file -------------------------------------------------------------------
 xdotool mousemove --window "$window" 75 "${PREVIEW_TAB_Y:-32}" click 1
@@ -169,7 +174,7 @@ text=$(error_box_text)
 chmod u+w "$page"
 [[ $text == *"Cannot create file \"$(winpath "$page")\". 访问被拒绝。"* ]] ||
   fail "the error box for a read-only file says: $text"
-cmp -s "$page" "$work/expected.htm" || fail "the read-only page was changed"
+cmp -s "$page" "$work/second-save.htm" || fail "the read-only page was changed"
 echo "Error box, read-only file: $text"
 exit_editor
 

@@ -45,11 +45,11 @@ class DocumentsTest : public FormFixture {
     FormFixture::TearDown();
   }
   void Open(const fs::path& path) {
-    User.FileAnswers.push_back({true, path.string()});
+    User.FileAnswers.push_back({true, path});
     Choose(Form->N2);
   }
   void SaveAs(const fs::path& path) {
-    User.FileAnswers.push_back({true, path.string()});
+    User.FileAnswers.push_back({true, path});
     Choose(Form->S1);
   }
   fs::path Dir;

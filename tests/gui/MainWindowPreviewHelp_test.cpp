@@ -11,6 +11,7 @@
 
 #include "FormFixture.h"
 #include "RecordingBrowser.h"
+#include "TempFolder.h"
 #include "app/Preview.h"
 #include "help/Updater.h"
 #include "platform/TextFile.h"
@@ -76,7 +77,7 @@ TEST_F(MainWindowPreview, PlantedLinkIsLeftAloneAndThePreviewShowsAFileOfItsOwn)
   const fs::path fixed = Form->PreviewFile();
   const fs::path victim = fs::path(fixed).concat(".victim");
   std::ofstream(victim, std::ios::binary) << "precious";
-  fs::create_symlink(victim, fixed);
+  if (!PlantLink(victim, fixed)) GTEST_SKIP() << "this system lets no test make a symbolic link";
   SelectTab(1);
   EXPECT_TRUE(User.Errors.empty());
   EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");

@@ -4,8 +4,6 @@
 #include "RecordingBrowser.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempFolder.h"
 #include "app/HtmlEditor.h"
 #include "common/uCommon.h"
 #include "platform/DynamicLibrary.h"
@@ -51,22 +50,19 @@ TEST(PreviewFileName, UrlEscapesWhatAFileUrlCannotHold) {
       {"/tmp/\xE9\xA2\x84\xE8\xA7\x88.htm", "file:///tmp/%E9%A2%84%E8%A7%88.htm"},
       {"/tmp/a-b_c.d~e", "file:///tmp/a-b_c.d~e"},
   };
-  if (PathDelimiter() == '\\')
+  if (PathDelimiter() == '\\') {
     cases.push_back({"C:\\TEMP\\tmp852.htm", "file:///C:/TEMP/tmp852.htm"});
-  else
+    // A Chinese user name in the temporary folder: the characters' UTF-8, not code-page bytes.
+    cases.push_back({"C:\\Users\\张三\\AppData\\Local\\Temp\\tmp852.htm",
+                     "file:///C:/Users/%E5%BC%A0%E4%B8%89/AppData/Local/Temp/tmp852.htm"});
+  } else {
     cases.push_back({"/tmp/back\\slash", "file:///tmp/back%5Cslash"});
-  for (const TCase& c : cases) EXPECT_EQ(PreviewUrl(c.Path), c.Url) << c.Path;
+  }
+  for (const TCase& c : cases) EXPECT_EQ(PreviewUrl(PathFromUtf8(c.Path)), c.Url) << c.Path;
 }
 
 class PreviewTab : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quorvel-preview-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = pattern;
-    Path = Dir / "tmp852.htm";
-  }
-  void TearDown() override { fs::remove_all(Dir); }
 
   // Runs the tab change and counts how often the text was asked for.
   void Change(int tab, const std::string& bytes) {
@@ -79,8 +75,9 @@ class PreviewTab : public testing::Test {
         Path, Browser);
   }
 
-  fs::path Dir;
-  fs::path Path;
+  TTempFolder Folder{"quorvel-preview-"};
+  const fs::path& Dir = Folder.Path();
+  fs::path Path = Dir / "tmp852.htm";
   TRecordingBrowser Browser;
   int TextReads = 0;
 };
@@ -118,7 +115,7 @@ TEST_F(PreviewTab, PlantedLinkIsNotWrittenThroughAndThePreviewStillWorks) {
   const fs::path fixed = Path;
   const fs::path victim = Dir / "victim.txt";
   std::ofstream(victim, std::ios::binary) << "precious";
-  fs::create_symlink(victim, fixed);
+  if (!PlantLink(victim, fixed)) GTEST_SKIP() << "this system lets no test make a symbolic link";
   Change(1, "first");
   EXPECT_TRUE(fs::is_symlink(fixed));
   EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
@@ -136,6 +133,7 @@ TEST_F(PreviewTab, PlantedLinkIsNotWrittenThroughAndThePreviewStillWorks) {
 // A relative temporary folder: the file and the address name the same place, under the
 // current folder.
 TEST_F(PreviewTab, RelativeNameIsWrittenAndShownAtTheSamePlace) {
+  if (PathDelimiter() == '\\') GTEST_SKIP() << "only TMPDIR of a POSIX system gives a relative temporary folder";
   fs::create_directory(Dir / "rel");
   const fs::path saved = fs::current_path();
   fs::current_path(Dir);
