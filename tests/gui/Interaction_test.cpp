@@ -76,7 +76,7 @@ TEST_F(ForeignDocument, SavedUnderItsNameAndOpenedAgainThroughTheWindow) {
   Choose(Form->N2);
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
   EXPECT_EQ(Form->FileName(), page);
-  EXPECT_EQ(Form->RichEditHTML->GetFileText(), saved);
+  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, saved);
   // The dialog proposes the name confirmed last, as it is.
   User.FileAnswers.push_back({false, {}});
   Choose(Form->N2);
