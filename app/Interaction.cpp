@@ -38,9 +38,15 @@ bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::pa
   return true;
 }
 
+namespace {
+// fn_str() gives a buffer of the file name encoding's bytes, or the wide text itself on Windows.
+[[maybe_unused]] const char* FileNameText(const wxCharBuffer& bytes) { return bytes.data(); }
+[[maybe_unused]] const wchar_t* FileNameText(const wchar_t* wide) { return wide; }
+}  // namespace
+
 // fn_str() is the form the platform's file calls take: UTF-16 on Windows, the file name
 // encoding's bytes elsewhere, which are a path's own form on each.
-std::filesystem::path PathOfWx(const wxString& text) { return std::filesystem::path(text.fn_str().data()); }
+std::filesystem::path PathOfWx(const wxString& text) { return std::filesystem::path(FileNameText(text.fn_str())); }
 
 wxString WxOfPath(const std::filesystem::path& path) { return wxString(path.c_str(), *wxConvFileName); }
 

@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 #include "app/Preview.h"
 #include "help/Updater.h"
+#include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ TEST_F(FormFixture, OnlineUpgradeStartsTheUpdaterAndChangesNothingElse) {
   const std::vector<TPlugInInfo> plugIns = Form->PlugInList();
   const std::size_t items = Form->MIPlugIns->GetMenuItemCount();
   Choose(Form->N4);
-  EXPECT_EQ(User.Started, (std::vector<std::string>{UpdaterPath()}));
+  EXPECT_EQ(User.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath())}));
   EXPECT_TRUE(User.Messages.empty());
   EXPECT_TRUE(User.Errors.empty());
   // The plug-in menu stays as it was built at start-up.
