@@ -218,10 +218,21 @@ TEST_F(ForeignLibraries, FolderAndLibraryNamesOutsideTheCodePageAreListedLoadedA
 
 // ---- Shell -------------------------------------------------------------------------------
 
-// Waits for the probe's report; empty when it never comes. The probe writes it whole, by rename.
+// Waits for the probe's report; empty when it never comes. The probe writes it whole, by rename,
+// but the name may be seen a moment before the file can be opened.
 std::string WaitForProbe(const fs::path& report) {
-  for (int i = 0; i < 300 && !fs::exists(report); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return fs::exists(report) ? LoadFileBytes(report).Bytes : std::string();
+  for (int i = 0; i < 300; ++i) {
+    std::error_code error;
+    if (fs::exists(report, error)) {
+      try {
+        return LoadFileBytes(report).Bytes;
+      } catch (const TQuorvelError&) {
+        // still being put in place: try again
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
 }
 
 struct TLaunchCase {

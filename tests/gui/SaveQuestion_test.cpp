@@ -1,7 +1,11 @@
 // The save question through the real message box: Escape answers neither Yes nor No, and the
 // command it interrupted is abandoned with the document kept.
 #include <gtest/gtest.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
+#else
 #include <gtk/gtk.h>
+#endif
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -23,16 +27,26 @@ class TRealQuestion : public TScriptedInteraction {
   }
 };
 
-// The visible message box, or null while there is none.
-GtkWidget* ShownMessageBox() {
+// Brings the visible message box to the front for the keyboard; false while there is none.
+#ifdef __WXMSW__
+bool FrontMessageBox() {
+  HWND box = FindWindowW(L"#32770", nullptr);  // the system's dialog class
+  if (box == nullptr || !IsWindowVisible(box)) return false;
+  SetForegroundWindow(box);
+  return true;
+}
+#else
+bool FrontMessageBox() {
   GList* windows = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
   for (GList* w = windows; w != nullptr; w = w->next)
     if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
       found = GTK_WIDGET(w->data);
   g_list_free(windows);
-  return found;
+  if (found != nullptr) gtk_window_present(GTK_WINDOW(found));
+  return found != nullptr;
 }
+#endif
 
 TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   TRealQuestion user;
@@ -46,9 +60,7 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   bool pressed = false;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    GtkWidget* box = ShownMessageBox();
-    if (box == nullptr || pressed) return;
-    gtk_window_present(GTK_WINDOW(box));
+    if (pressed || !FrontMessageBox()) return;
     wxUIActionSimulator().Char(WXK_ESCAPE);
     pressed = true;
   });
