@@ -8,11 +8,6 @@
 
 namespace {
 
-bool EndsWithIgnoringCase(const std::wstring& name, const wchar_t* suffix) {
-  const std::size_t n = static_cast<std::size_t>(lstrlenW(suffix));
-  return name.size() >= n && lstrcmpiW(name.c_str() + name.size() - n, suffix) == 0;
-}
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsFullPath(const std::wstring& path) {
@@ -58,7 +53,7 @@ std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path&
   do {
     // The wildcard also matches through short names ("x.dllx"): check the suffix again.
     const std::wstring name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && EndsWithIgnoringCase(name, suffix.c_str()))
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasLibrarySuffix(name))
       names.emplace_back(name);
   } while (FindNextFileW(find, &data));
   FindClose(find);

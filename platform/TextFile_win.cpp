@@ -62,13 +62,6 @@ private:
   HANDLE FHandle;
 };
 
-// The folder a file is created in: the path's parent, the current folder for a bare name. On
-// UTF-16 text every separator is a separator of its own, so no double-byte rule applies.
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-  const std::filesystem::path parent = path.parent_path();
-  return parent.empty() ? std::filesystem::path(L".") : parent;
-}
-
 int SystemReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
   return ReplaceFileW(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
 }
@@ -112,6 +105,7 @@ void ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) FailCreate(path, ERROR_ACCESS_DENIED);
   if (exists && refuseLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) FailCreate(path, ERROR_ACCESS_DENIED);
 
+  // In UTF-16 every separator is one of its own: no double-byte rule is needed to find the folder.
   const std::filesystem::path folder = FolderOf(path);
   const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
   // GetTempFileNameW would report a missing folder as an invalid folder name.
