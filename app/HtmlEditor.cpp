@@ -98,9 +98,21 @@ void THtmlEditor::Quietly(const std::function<void()>& change) {
 
 void THtmlEditor::ReplaceAll(const std::string& utf8) {
   if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
+  // The text that was there comes back when the control fails half-way (out of memory): its
+  // buffers never shrink, so the old text still fits where the new one did not.
+  const std::string previous(Buffer());
+  const bool wasModified = GetModify();
   Quietly([&] {
+    Allocate(static_cast<int>(utf8.size()));
     ClearAll();
-    AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+    try {
+      AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+    } catch (...) {
+      ClearAll();
+      AddTextRaw(previous.data(), static_cast<int>(previous.size()));
+      if (!wasModified) SetSavePoint();
+      throw;
+    }
   });
   GotoPos(0);
   MarkSaved();
@@ -138,9 +150,21 @@ void THtmlEditor::ReplaceRange(std::string_view utf8, long caret) {
   }
   const int firstLine = GetFirstVisibleLine();
   const long oldEnd = static_cast<long>(old.size() - suffix);
+  // The control deletes the old part before it inserts the new one: when the insertion fails
+  // (out of memory), the old part goes back in, into buffers that never shrink.
+  const std::string removed(old.substr(prefix, old.size() - suffix - prefix));
+  const bool wasModified = GetModify();
   Quietly([&] {
+    Allocate(static_cast<int>(utf8.size()));
     SetTargetRange(static_cast<long>(prefix), oldEnd);
-    ReplaceTargetRaw(utf8.data() + prefix, static_cast<int>(utf8.size() - suffix - prefix));
+    try {
+      ReplaceTargetRaw(utf8.data() + prefix, static_cast<int>(utf8.size() - suffix - prefix));
+    } catch (...) {
+      SetTargetRange(static_cast<long>(prefix), GetLength() - static_cast<long>(suffix));
+      ReplaceTargetRaw(removed.data(), static_cast<int>(removed.size()));
+      if (!wasModified) SetSavePoint();
+      throw;
+    }
   });
   SetEmptySelection(caret);
   SetFirstVisibleLine(firstLine);

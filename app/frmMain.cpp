@@ -114,7 +114,8 @@ void TFormMain::BuildDescription() {
   FPreview = std::make_unique<TPreviewBrowser>(TSPreview);
   PageCtrl->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     event.Skip();
-    RunCommand([this] { PageCtrlChange(PageCtrl); });
+    // The tab shows at once, also during a plug-in's call; the preview only reads the text.
+    Run([this] { PageCtrlChange(PageCtrl); });
   });
 
   // The hint at the left as always; the page's encoding in a small field at the right.
@@ -269,7 +270,14 @@ void TFormMain::BuildPlugInMenu() {
     MIPlugIns->Append(item);
     FPlugInItems.push_back(item);
     Bind(
-        wxEVT_MENU, [this, item](wxCommandEvent&) { RunCommand([&] { PlugInMenuClick(item); }); },
+        wxEVT_MENU,
+        [this, item](wxCommandEvent&) {
+          if (PlugInCallInProgress()) return;
+          // The whole command counts as the call: a close asked for during it waits until the
+          // messages the command shows after the call are closed too.
+          const TPlugInCallScope command(*this);
+          Run([&] { PlugInMenuClick(item); });
+        },
         item->GetId());
   }
 }
@@ -332,21 +340,23 @@ std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, cons
   }
 }
 
-void TFormMain::ApplyStep(TPageText snapshot, const TPlugInStep& step) {
-  // The snapshot goes on the stack only together with the change it takes back: if the
-  // editor refuses the new text, the stack is as it was.
-  FUndoStack->Push(std::move(snapshot.Bytes));
+void TFormMain::ApplyStep(const TPageText& before, const TPlugInStep& step) {
+  // The editor first: a step it refuses (too large, out of memory) leaves the text and the undo
+  // stack untouched, so no level of the stack is dropped for nothing. What can fail in the
+  // bookkeeping comes before the push, and a push that fails takes the step back.
+  RichEditHTML->ReplaceChangedPart(step.Text, step.Caret);
   try {
-    FUndoEncodings.push_back(RichEditHTML->Encoding());
-    // A full stack dropped its oldest snapshot.
-    const auto count = static_cast<std::size_t>(FUndoStack->Count());
-    if (FUndoEncodings.size() > count) FUndoEncodings.erase(FUndoEncodings.begin(), FUndoEncodings.end() - count);
-    RichEditHTML->ReplaceChangedPart(step.Text, step.Caret);
+    TPageEncoding encoding = RichEditHTML->Encoding();
+    FUndoEncodings.reserve(FUndoEncodings.size() + 1);
+    FUndoStack->Push(before.Bytes);
+    FUndoEncodings.push_back(std::move(encoding));
   } catch (...) {
-    FUndoStack->Pop();
-    FUndoEncodings.resize(std::min(FUndoEncodings.size(), static_cast<std::size_t>(FUndoStack->Count())));
+    RichEditHTML->ReplaceChangedPart(before);
     throw;
   }
+  // A full stack dropped its oldest snapshot.
+  const auto count = static_cast<std::size_t>(FUndoStack->Count());
+  if (FUndoEncodings.size() > count) FUndoEncodings.erase(FUndoEncodings.begin(), FUndoEncodings.end() - count);
   MMUndo->Enable(true);
   // The program's own replacement must not pass for an unchanged document: closing would
   // otherwise drop a plug-in's work or an Undo without asking.

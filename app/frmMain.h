@@ -133,7 +133,7 @@ class TFormMain : public wxFrame {
   void LoadPlugIns(const std::string& Dir);
   void BuildPlugInMenu();
   // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
-  void ApplyStep(TPageText snapshot, const struct TPlugInStep& step);
+  void ApplyStep(const TPageText& before, const struct TPlugInStep& step);
   // Marks a plug-in's call in progress for its lifetime; a close asked for meanwhile is carried
   // out once the last call has returned.
   class TPlugInCallScope {

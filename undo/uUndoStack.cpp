@@ -24,8 +24,11 @@ void TUndoStack::DropOldest() {
 }
 
 void TUndoStack::Push(std::string text) {
+  // What can fail comes before anything changes: a failed push leaves the stack as it was.
+  auto item = std::make_unique<TStringObject>(TStringObject{std::move(text)});
+  FList.reserve(FList.size() + 1);
   if (IsFull()) DropOldest();
-  FList.push_back(std::make_unique<TStringObject>(TStringObject{std::move(text)}));
+  FList.push_back(std::move(item));
 }
 
 std::string TUndoStack::Pop() {

@@ -1,0 +1,283 @@
+// Plug-in steps, Undo and Open that fail part-way: the control running out of memory, a refused
+// step on a full undo stack. Each must leave the document, the undo stack and the file on disk
+// as they were.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include <wx/menu.h>
+
+#include "FormFixture.h"
+#include "common/AskYesNo.h"
+
+// Allocation failures inside the source control, as a 32-bit process or a machine without swap
+// meets them on a large page: while armed, every allocation of at least FailControlFrom bytes
+// that the control's own library asks for fails. Nothing else is affected.
+namespace {
+
+std::atomic<std::size_t> FailControlFrom{0};  // 0: disarmed
+
+bool CalledFromControl(void* returnAddress) {
+  Dl_info info;
+  return dladdr(returnAddress, &info) != 0 && info.dli_fname != nullptr &&
+         std::strstr(info.dli_fname, "_stc") != nullptr;
+}
+
+void* Allocate(std::size_t size, void* caller) {
+  const std::size_t from = FailControlFrom.load();
+  if (from != 0 && size >= from && CalledFromControl(caller)) throw std::bad_alloc();
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+// Arms the failure for its lifetime.
+struct TControlOutOfMemory {
+  TControlOutOfMemory() { FailControlFrom = 1024 * 1024; }
+  ~TControlOutOfMemory() { FailControlFrom = 0; }
+};
+
+// The selection that makes the Pieces test plug-in return these four pieces.
+std::string Encode(const std::string& fragment, const std::string& bodyTail, const std::string& attributes,
+                   const std::string& headTail) {
+  return "\x7f" + fragment + "\x7f" + bodyTail + "\x7f" + attributes + "\x7f" + headTail + "\x7f";
+}
+
+// A page of a few megabytes: the user's work that a failing step must not take away.
+std::string LargeBody() {
+  std::string body;
+  for (int i = 0; i < 200000; ++i) body += "<p>line " + std::to_string(i) + "</p>\r\n";
+  return body;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class StepFailuresTest : public FormFixture {
+ protected:
+  void ChoosePlugIn(const std::string& fileName) {
+    const auto& list = Form->PlugInList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(i)));
+    ADD_FAILURE() << fileName << " is not listed";
+  }
+  std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
+};
+
+// The control cannot make room for the merged page. The step must happen whole or not at all:
+// the page the user had stays, nothing is pushed, and the document is not passed off as saved.
+TEST_F(StepFailuresTest, StepTheControlHasNoMemoryForLeavesThePageAsItWas) {
+  const std::string encoded = Encode("", std::string(2000, 'T'), "", "");
+  const std::string page = encoded + "<body>\r\n</body>\r\n" + LargeBody() + "</body>\r\n";
+  Form->RichEditHTML->SetWholeText(TPageText(page));
+  Form->RichEditHTML->MarkModified();  // the user's unsaved work
+  Form->RichEditHTML->SetSelection(0, static_cast<int>(encoded.size()));
+  {
+    const TControlOutOfMemory outOfMemory;
+    ChoosePlugIn("Pieces.so");
+  }
+  EXPECT_EQ(User.Errors.size(), 1u);
+  const std::string now = Text();
+  EXPECT_EQ(now.size(), page.size()) << "the page lost " << (page.size() - std::min(page.size(), now.size()))
+                                     << " bytes";
+  EXPECT_TRUE(now == page) << "the page is not what it was before the failed step";
+  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+}
+
+// Opening a page the control has no memory for: the open document and its file stay as they
+// were. Saving afterwards must not write an emptied editor over the open file.
+TEST_F(StepFailuresTest, OpenTheControlHasNoMemoryForKeepsTheOpenDocumentAndItsFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-open-oom-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path mine = dir / "mine.htm", large = dir / "large.htm";
+  std::ofstream(mine, std::ios::binary) << "<p>my page</p>\r\n";
+  std::ofstream(large, std::ios::binary) << "<html><body>\r\n" << LargeBody() << "</body></html>\r\n";
+
+  User.FileAnswers.push_back({true, mine.string()});
+  Choose(Form->N2);
+  ASSERT_EQ(Form->FileName(), mine.string());
+  User.FileAnswers.push_back({true, large.string()});
+  {
+    const TControlOutOfMemory outOfMemory;
+    Choose(Form->N2);
+  }
+  EXPECT_EQ(User.Errors.size(), 1u);
+  const std::string shown = Form->RichEditHTML->GetFileText().Bytes;
+  const std::string name = Form->FileName();
+  Choose(Form->S1);  // Save, as the user does after an error
+  EXPECT_EQ(ReadFile(mine), "<p>my page</p>\r\n") << "editor showed \"" << shown.substr(0, 40)
+                                                  << "\" under the name " << name;
+  fs::remove_all(dir);
+}
+
+// A step the editor refuses (too large) on a full undo stack: the stack must be as it was, all
+// ten levels of it.
+TEST_F(StepFailuresTest, RefusedStepOnAFullUndoStackKeepsEveryLevel) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10; ++i) {
+    texts.push_back(Text());
+    Form->RichEditHTML->DocumentEnd();
+    ChoosePlugIn("Counter.so");
+  }
+  ASSERT_EQ(Form->UndoStack().Count(), 10);
+  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
+  ChoosePlugIn("WorkedExample.so");  // refused: adds far more than ten bytes
+  ASSERT_EQ(User.Errors.size(), 1u);
+  Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
+  EXPECT_EQ(Form->UndoStack().Count(), 10);
+  for (int i = 9; i >= 0 && Form->MMUndo->IsEnabled(); --i) {
+    Choose(Form->MMUndo);
+    EXPECT_EQ(Text(), texts[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(Text(), texts[0]) << "Undo no longer reaches the text before the first step";
+}
+
+}  // namespace
+
+#include <gtk/gtk.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "app/Interaction.h"
+
+namespace {
+
+// The scripted user, but messages go to the real box, whose modal loop runs pending work as
+// any modal box does.
+class TRealMessages : public TScriptedInteraction {
+ public:
+  bool* FormDeleted = nullptr;
+  std::vector<bool> DeletedWhenMessageClosed;
+  std::vector<std::size_t> QuestionsWhenMessageClosed;
+  void ShowMessage(const std::string& text) override {
+    Messages.push_back(text);
+    TWxInteraction().ShowMessage(text);
+    DeletedWhenMessageClosed.push_back(*FormDeleted);
+    QuestionsWhenMessageClosed.push_back(Questions.size());
+  }
+  void ShowError(const std::string& caption, const std::string& text) override {
+    Errors.push_back({caption, text});
+    TWxInteraction().ShowError(caption, text);
+    DeletedWhenMessageClosed.push_back(*FormDeleted);
+    QuestionsWhenMessageClosed.push_back(Questions.size());
+  }
+};
+
+GtkWidget* ShownMessageBox() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w != nullptr; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+// The user types and closes the window while a plug-in runs. The close waits for the call, but
+// must also wait for the command: here it runs inside the message the command shows after the
+// call ("the document changed meanwhile"), asks its question and deletes the window while
+// PlugInMenuClick is still on the stack.
+// Closing while a plug-in runs, and the step is then refused (the page would be too large):
+// nobody typed, yet the error box the command shows runs the close inside it.
+void CloseDuringACallThatEndsInABox(bool typeDuringTheCall);
+
+TEST(DeferredClose, RunsOnlyAfterThePlugInCommandHasReturned) { CloseDuringACallThatEndsInABox(true); }
+TEST(DeferredClose, RunsOnlyAfterARefusedStepsErrorBox) { CloseDuringACallThatEndsInABox(false); }
+
+void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
+  TRealMessages user;
+  bool formDeleted = false;
+  user.FormDeleted = &formDeleted;
+  auto* form = new TFormMain(user);
+  form->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == form) formDeleted = true;
+    event.Skip();
+  });
+  form->Show();
+  form->RichEditHTML->MarkSaved();
+  user.YesNoAnswers.push_back(IdNo);  // the close's question: do not save
+
+  if (!typeDuringTheCall)
+    form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(form->RichEditHTML->GetLength()) + 2);
+  wxTheApp->CallAfter([form, typeDuringTheCall] {
+    if (typeDuringTheCall) form->RichEditHTML->AddText("typed");
+    form->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, form->GetId()));
+  });
+  bool pressed = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* box = ShownMessageBox();
+    if (box == nullptr || pressed) return;
+    pressed = true;
+    gtk_window_present(GTK_WINDOW(box));
+    wxUIActionSimulator().Char(WXK_RETURN);
+  });
+  timer.Start(300);
+  const auto& list = form->PlugInList();
+  std::size_t pump = 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].FileName == "Pump.so") pump = i;
+  wxCommandEvent choice(wxEVT_MENU, reinterpret_cast<wxMenuItem*>(form->PlugInItems().at(pump))->GetId());
+  choice.SetEventObject(form);
+  form->ProcessWindowEvent(choice);
+  timer.Stop();
+
+  ASSERT_EQ(user.QuestionsWhenMessageClosed.size(), 1u);
+  EXPECT_EQ(user.QuestionsWhenMessageClosed[0], 0u) << "the close's question came while the command ran";
+  EXPECT_FALSE(user.DeletedWhenMessageClosed[0]) << "the window was deleted while the command ran";
+  if (!formDeleted) {
+    wxTheApp->ProcessPendingEvents();
+    if (!formDeleted) {
+      form->RichEditHTML->MarkSaved();
+      form->Destroy();
+    }
+  }
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+}  // namespace
+
+#include <wx/notebook.h>
+
+#include "RecordingBrowser.h"
+
+namespace {
+
+// The user turns to the preview tab while a plug-in runs: the tab shows, so the preview must
+// show the page (now or once the call has returned), not whatever it showed before.
+TEST_F(StepFailuresTest, PreviewTabChosenDuringACallShowsThePage) {
+  auto browser = std::make_unique<TRecordingBrowser>();
+  TRecordingBrowser& seen = *browser;
+  Form->SetPreviewBrowser(std::move(browser));
+  wxTheApp->CallAfter([this] { Form->PageCtrl->SetSelection(1); });
+  ChoosePlugIn("Pump.so");
+  wxTheApp->ProcessPendingEvents();
+  ASSERT_EQ(Form->PageCtrl->GetSelection(), 1);
+  EXPECT_FALSE(seen.Urls.empty()) << "the preview tab is showing, but the preview was never loaded";
+  Form->PageCtrl->SetSelection(0);
+}
+
+}  // namespace
