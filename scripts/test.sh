@@ -28,5 +28,6 @@ ctest --test-dir "$builds/asan" --output-on-failure
 
 # The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports.
 "$root/scripts/windows/test-core.sh"
+"$root/scripts/windows/test-checker.sh"
 
 echo "All tests passed."

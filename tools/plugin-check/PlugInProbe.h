@@ -73,5 +73,12 @@ class TPlugInProbe {
   std::chrono::milliseconds FTimeout;
 };
 
+// The checker started as its own probe process ("--probe ..."; Windows only): runs one step and
+// returns the process's exit status.
+int RunProbeChild(int argc, char** argv);
+
+// Prepares the terminal for the UTF-8 the checker prints.
+void PrepareConsole();
+
 // The name of a signal or exception code, such as "SIGSEGV".
 std::string SignalName(int signal);

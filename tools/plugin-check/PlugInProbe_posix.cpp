@@ -106,6 +106,11 @@ TCallProbe TPlugInProbe::Call(const std::string& library, const std::optional<st
   return CallProbeOf(fields, end);
 }
 
+// Each step runs in a forked child here: the checker is never started as a probe.
+int RunProbeChild(int, char**) { return 2; }
+
+void PrepareConsole() {}
+
 std::string SignalName(int signal) {
   const char* abbreviation = sigabbrev_np(signal);
   const char* description = strsignal(signal);

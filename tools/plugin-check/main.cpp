@@ -96,13 +96,18 @@ bool CheckLibrary(const std::string& shownName, const std::string& path, const T
     for (const TProbeSelection& selection : selections) calls.push_back(probe.Call(path, selection.Passed));
     const std::vector<TFinding> callFindings = CheckCalls(selections, calls);
     findings.insert(findings.end(), callFindings.begin(), callFindings.end());
-    std::size_t slowest = 0;
+    // The slowest call that returned; the others have no time.
+    std::optional<std::size_t> slowest;
     for (std::size_t i = 0; i < calls.size(); ++i)
-      if (calls[i].Elapsed > calls[slowest].Elapsed) slowest = i;
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.3f", std::chrono::duration<double, std::milli>(calls[slowest].Elapsed).count());
-    findings.push_back({TFinding::Note, std::string("GetPlugInHTML took at most ") + figure + " ms (selection " +
-                                            selections[slowest].Label + ")"});
+      if (calls[i].End.Kind == TProbeEnd::Returned && (!slowest || calls[i].Elapsed > calls[*slowest].Elapsed))
+        slowest = i;
+    if (slowest) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.3f",
+                    std::chrono::duration<double, std::milli>(calls[*slowest].Elapsed).count());
+      findings.push_back({TFinding::Note, std::string("GetPlugInHTML took at most ") + figure + " ms (selection " +
+                                              selections[*slowest].Label + ")"});
+    }
   }
   Print(shownName, findings);
   const bool broken = BreaksARule(findings);
@@ -150,6 +155,8 @@ int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--probe") return RunProbeChild(argc, argv);
+  PrepareConsole();
   const std::optional<TOptions> options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << Usage;
