@@ -22,6 +22,15 @@ for f in usr/bin/quorvel usr/bin/quorvel-plugin-check usr/lib/quorvel/QuorvelWeb
   [ -e "$work/root/$f" ] || { echo "the package lacks /$f"; exit 1; }
 done
 
+# Every program the build made beside the editor is in the package.
+build=$(dirname "$deb")
+for program in quorvel-plugin-host; do
+  if [ -x "$build/bin/$program" ] && [ ! -x "$app/$program" ]; then
+    echo "the package lacks /usr/lib/quorvel/$program"
+    exit 1
+  fi
+done
+
 # The packaged samples keep the contract, checked by the packaged checker through its link.
 "$work/root/usr/bin/quorvel-plugin-check" "$app"/PlugIns/*.so
 
