@@ -151,6 +151,12 @@ TEST(CheckerMerge, APlugInThatCrashesPrintsNoPage) {
   EXPECT_EQ(run.Output, "");
 }
 
+TEST(CheckerMerge, APageThatCannotBeReadIsAnErrorNotAnEmptyPage) {
+  const TRun run = RunChecker("--merge " + testing::TempDir() + "no-such-page.htm " + SAMPLE("Bold"));
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Output, "");
+}
+
 TEST(CheckerUsage, WrongArgumentsGiveStatusTwo) {
   for (const char* arguments : {"", "--merge", "--select x " SAMPLE("Bold"), "--timeout 0 " SAMPLE("Bold"),
                                 "--merge page.htm a.so b.so"})

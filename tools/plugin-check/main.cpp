@@ -67,19 +67,24 @@ void Print(const std::string& library, const std::vector<TFinding>& findings) {
     std::cout << library << ": " << LevelName(finding.Level) << ": " << finding.Text << "\n";
 }
 
-// The whole file's bytes; none when it cannot be read.
-std::string ReadWhole(const std::filesystem::path& path) {
+// The whole file's bytes; nothing when it cannot be read.
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
   try {
     return LoadFileBytes(path).Bytes;
   } catch (const std::exception&) {
-    return {};
+    return std::nullopt;
   }
 }
 
 // All rules on one library; true when none is broken.
 bool CheckLibrary(const std::string& shownName, const std::string& path, const TPlugInProbe& probe,
                   const TLibraryFile& own) {
-  const TLibraryFile file = ReadLibraryFile(ReadWhole(path));
+  const std::optional<std::string> bytes = ReadWhole(path);
+  if (!bytes) {
+    std::cout << shownName << ": error: cannot be read; check the file's permissions\n";
+    return false;
+  }
+  const TLibraryFile file = ReadLibraryFile(*bytes);
   std::vector<TFinding> findings = CheckLibraryFile(file, own);
   if (BreaksARule(findings)) {  // another machine's library cannot be run here
     Print(shownName, findings);
@@ -118,7 +123,12 @@ bool CheckLibrary(const std::string& shownName, const std::string& path, const T
 // One step of the editor on the page with the plug-in's pieces, printed to standard output. As in
 // the editor, the plug-in reads and writes the document code page whatever the page's encoding.
 int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& probe) {
-  std::string pageBytes = ReadWhole(*options.MergePage);
+  const std::optional<std::string> page = ReadWhole(*options.MergePage);
+  if (!page) {
+    std::cerr << *options.MergePage << ": the page cannot be read\n";
+    return 2;
+  }
+  std::string pageBytes = *page;
   const TPageEncoding pageEncoding = DetectPageEncoding(TPageText(pageBytes));
   const std::string byteOrderMark = pageEncoding.Kind == TPageEncoding::Utf8Bom ? pageBytes.substr(0, 3) : "";
   pageBytes.erase(0, byteOrderMark.size());  // the editor's text holds no byte-order mark
@@ -163,7 +173,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TPlugInProbe probe(options->Timeout);
-  const TLibraryFile own = ReadLibraryFile(ReadWhole(GetExecutablePath()));
+  const TLibraryFile own = ReadLibraryFile(ReadWhole(GetExecutablePath()).value_or(""));
   try {
     if (options->MergePage)
       return Merge(*options, std::filesystem::absolute(options->Libraries.front()).string(), probe);
