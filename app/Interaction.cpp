@@ -40,7 +40,8 @@ bool TWxInteraction::ExecuteFileDialog(wxFileDialog& dialog, std::filesystem::pa
 
 namespace {
 // fn_str() gives a buffer of the file name encoding's bytes, or the wide text itself on Windows.
-[[maybe_unused]] const char* FileNameText(const wxCharBuffer& bytes) { return bytes.data(); }
+// A text the file name encoding cannot hold gives no buffer at all: an empty path then.
+[[maybe_unused]] const char* FileNameText(const wxCharBuffer& bytes) { return bytes.data() != nullptr ? bytes.data() : ""; }
 [[maybe_unused]] const wchar_t* FileNameText(const wchar_t* wide) { return wide; }
 }  // namespace
 

@@ -1,9 +1,10 @@
-// Executable path, temporary folder and process number on POSIX systems.
+// Executable path, temporary folder, process number and the text of a path on POSIX systems.
 #include "platform/SystemPaths.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 char PathDelimiter() { return '/'; }
@@ -30,3 +31,8 @@ long GetProcessNumber() { return static_cast<long>(getpid()); }
 
 const char* LibrarySuffix() { return ".so"; }
 const char* ExecutableSuffix() { return ""; }
+
+// A path's bytes are its text here, whatever their encoding.
+std::string PathToUtf8(const std::filesystem::path& path) { return path.native(); }
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }

@@ -1,9 +1,10 @@
-// Executable path, temporary folder and process number on Windows, through the wide calls, so a
-// folder whose name the ANSI code page cannot spell is reported as it is.
+// Executable path, temporary folder, process number and the text of a path on Windows, through
+// the wide calls, so a folder whose name the ANSI code page cannot spell is reported as it is.
 #include "platform/SystemPaths.h"
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 char PathDelimiter() { return '\\'; }
@@ -31,3 +32,24 @@ long GetProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }
 
 const char* LibrarySuffix() { return ".dll"; }
 const char* ExecutableSuffix() { return ".exe"; }
+
+// The system's own conversions: a UTF-16 unit without its pair (a name may hold one) becomes
+// U+FFFD, where the standard library's conversion would throw and take the error report with it.
+std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return std::filesystem::path(std::move(wide));
+}

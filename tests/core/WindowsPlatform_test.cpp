@@ -141,6 +141,16 @@ TEST(WindowsPaths, TrailByteWithTheBackslashCodeIsNoDelimiter) {
   EXPECT_EQ(FolderOf(L"乗.htm").wstring(), L".");
 }
 
+TEST(WindowsPaths, TextOfAPathWithAnUnpairedSurrogateIsReadableNotAnError) {
+  // NTFS names are UTF-16 units, paired or not; the text for a message must still come out.
+  const fs::path odd = std::wstring(L"C:\\a\xD800" L"b\\首页.htm");
+  EXPECT_EQ(PathToUtf8(odd), "C:\\a\xEF\xBF\xBD" "b\\首页.htm");
+  EXPECT_EQ(PathFromUtf8("C:\\\xFF\\首页.htm").wstring(), L"C:\\\xFFFD\\首页.htm");
+  const fs::path missing = fs::path(std::wstring(L"C:\\no such \xDC00 folder")) / L"首页.htm";
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(missing, TPageText("x")); }).rfind("Cannot create file \"C:\\no such \xEF\xBF\xBD", 0),
+            0u);
+}
+
 // GetTempPathW takes the folder from TMP (then TEMP, ...); the variable is restored afterwards.
 class TempPathTest : public ForeignFolder {
  protected:
