@@ -3,9 +3,11 @@
 #include "help/Updater.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
