@@ -49,7 +49,8 @@ wait_gone() {
 keys() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
 type_in() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool type --delay 40 "$2"; }
 shot() {
-  local x y w h
+  # shellcheck disable=SC2034  # all set by the eval
+  local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
 }
@@ -68,7 +69,10 @@ exit_editor() {
   fail "the editor did not end after File > Exit"
   kill "$editor" 2>/dev/null || true
 }
-# Types a Windows path into the file dialog titled $1 and confirms it.
+# The titles of the system's file dialogs (Wine's Chinese ones, the English ones as a fallback).
+save_dialog='^(另存为|保存|Save As|Save)$'
+open_dialog='^(打开|Open)$'
+# Types a Windows path into the file dialog whose title matches $1 and confirms it.
 answer_dialog() {
   local dialog
   dialog=$(wait_window "$1")
@@ -76,7 +80,7 @@ answer_dialog() {
   keys "$dialog" ctrl+a
   type_in "$dialog" "$2"
   keys "$dialog" Return
-  wait_gone "^$1\$" || fail "the dialog '$1' did not close"
+  wait_gone "$1" || fail "the file dialog did not close"
 }
 # The texts of the error box (titled Quorvel like the editor), then closes it; $1: a screenshot
 # of the box to take first.
@@ -112,7 +116,7 @@ xdotool mousemove --window "$window" 250 200 click 1
 keys "$window" ctrl+End
 type_in "$window" "$typed"
 keys "$window" alt+f s
-answer_dialog '另存为' "$(winpath "$page")"
+answer_dialog "$save_dialog" "$(winpath "$page")"
 sleep 1
 if [ ! -f "$page" ]; then
   fail "Save as did not create $page; the folder holds: $(ls "$site")"
@@ -122,15 +126,17 @@ else
   [[ $saved =~ 0d0a$(gb "$typed" | od -An -tx1 -v | tr -d ' \n')(0d0a)?$ ]] ||
     fail "the saved page does not end in the typed line in GB18030"
   # Every line break is CR LF: as many CR as LF, and each CR followed by an LF.
-  [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(tr -cd '\r' <"$page" | wc -c)" ] &&
-    [ "$(grep -c $'\r$' "$page")" = "$(tr -cd '\n' <"$page" | wc -c)" ] || fail "a line break of the saved page is not CR LF"
+  lf=$(tr -cd '\n' <"$page" | wc -c)
+  if [ "$lf" != "$(tr -cd '\r' <"$page" | wc -c)" ] || [ "$lf" != "$(grep -c $'\r$' "$page")" ]; then
+    fail "a line break of the saved page is not CR LF"
+  fi
   cp "$page" "$work/first-save.htm"
 fi
 exit_editor
 
 start_editor "$build/bin/Quorvel.exe"
 keys "$window" alt+f o
-answer_dialog '打开' "$(winpath "$page")"
+answer_dialog "$open_dialog" "$(winpath "$page")"
 sleep 1
 shot "$window" "$shots/windows-reopened.png"
 more='<p>再见</p>'
@@ -147,7 +153,9 @@ same_page "$work/expected.htm" ||
 cp "$page" "$work/second-save.htm"
 
 # ---- 2. The preview file -------------------------------------------------------------------
-xdotool mousemove --window "$window" 75 "${PREVIEW_TAB_Y:-32}" click 1
+# Ctrl+Tab in the editor turns the page control to the next tab, 预览.
+xdotool mousemove --window "$window" 250 200 click 1
+keys "$window" ctrl+Tab
 sleep 2
 preview=$(find "$temp" -maxdepth 1 -name 'tmp*.htm' | head -n 1)
 if [ -z "$preview" ]; then
@@ -157,7 +165,7 @@ else
 fi
 # Back to the source tab, past any box the web view raised.
 error_box_text >/dev/null
-xdotool mousemove --window "$window" 25 "${PREVIEW_TAB_Y:-32}" click 1
+keys "$window" ctrl+shift+Tab
 
 # ---- 3. Error boxes with the system's reason -----------------------------------------------
 mv "$site" "$site.moved"
@@ -187,7 +195,7 @@ start_editor "$app/Quorvel.exe"
 keys "$window" alt+f Right Right Return  # the plug-in menu's first (and only) item
 sleep 1
 keys "$window" alt+f s
-answer_dialog '另存为' "$(winpath "$app/页脚.htm")"
+answer_dialog "$save_dialog" "$(winpath "$app/页脚.htm")"
 sleep 1
 grep -qF "$(gb '本页由 Quorvel 制作')" "$app/页脚.htm" 2>/dev/null ||
   fail "the page saved after choosing 页脚 holds no footer: the plug-in beside $app/Quorvel.exe was not loaded"

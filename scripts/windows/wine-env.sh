@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows scripts: a Wine prefix for running the Windows programs with the Chinese
 # ANSI code page (936) and a CJK font. Usage: . wine-env.sh <prefix folder>
 # Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG.
