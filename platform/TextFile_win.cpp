@@ -150,6 +150,30 @@ void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
 }
 
 std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
-  ReplaceFileSafely(path, bytes.View(), true);
-  return path;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool taken = attributes != INVALID_FILE_ATTRIBUTES &&
+                     (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+  if (!taken) {
+    ReplaceFileSafely(path, bytes.View(), true);
+    return path;
+  }
+  // Something we must not write through sits at the fixed name: a name of our own beside it,
+  // "<stem>-<process>-<n><extension>", created new so that nothing already there is touched.
+  const std::wstring stem = path.stem().wstring() + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  for (int n = 1; n <= 100; ++n) {
+    std::filesystem::path own = FolderOf(path) / (stem + std::to_wstring(n) + path.extension().wstring());
+    THandle file(CreateFileW(own.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      FailCreate(path, GetLastError());
+    }
+    const bool ok = WriteAll(file.Get(), bytes.View()) && FlushFileBuffers(file.Get()) && file.Close();
+    if (!ok) {
+      const DWORD error = GetLastError();
+      DeleteFileW(own.c_str());
+      FailCreate(own, error);
+    }
+    return own;
+  }
+  FailCreate(path, ERROR_FILE_EXISTS);
 }

@@ -324,6 +324,26 @@ TEST_F(ForeignFiles, ErrorsNameThePathAndTheSystemsReasonInUtf8) {
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(ForeignFiles, PrivateFileBesideAFolderAtItsFixedNameIsAFileOfItsOwn) {
+  const fs::path fixed = Root / L"tmp852.htm";
+  fs::create_directory(fixed);
+  const fs::path first = SavePrivateFileBytes(fixed, TPageText("first"));
+  ASSERT_NE(first, fixed);
+  EXPECT_EQ(first.parent_path(), Root);
+  EXPECT_EQ(first.extension(), ".htm");
+  EXPECT_EQ(LoadFileBytes(first).Bytes, "first");
+  EXPECT_TRUE(fs::is_directory(fixed));
+  // The next save goes to a fresh name again and leaves the first alone.
+  const fs::path second = SavePrivateFileBytes(fixed, TPageText("second"));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(LoadFileBytes(first).Bytes, "first");
+  EXPECT_EQ(LoadFileBytes(second).Bytes, "second");
+  // A free fixed name is written as it is.
+  const fs::path free = Root / L"tmp853.htm";
+  EXPECT_EQ(SavePrivateFileBytes(free, TPageText("x")), free);
+  EXPECT_EQ(LoadFileBytes(free).Bytes, "x");
+}
+
 // ReplaceFileW without a backup name can fail after the target has left its name: with
 // ERROR_UNABLE_TO_MOVE_REPLACEMENT the target is deleted, with ..._2 it has been renamed away.
 // A test cannot bring that about, so a stand-in call leaves the file system as the system
