@@ -321,7 +321,8 @@ std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, cons
   {
     const TPlugInCallScope call(*this);
     try {
-      result = InvokePlugIn(FPlugInDir, plugIn, NativeHandleOf(this), selection.View());
+      result = FPlugInHosts.Invoke(FPlugInDir, plugIn, NativeHandleOf(this), selection.View(),
+                                   [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; });
     } catch (const TPlugInLoadError& error) {
       FInteraction.ShowMessage(error.what());
       return std::nullopt;

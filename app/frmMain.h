@@ -163,6 +163,7 @@ class TFormMain : public wxFrame {
   std::vector<TPlugInInfo> FPlugInList;
   std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
+  TPlugInHosts FPlugInHosts;  // one host process per plug-in chosen so far
   std::filesystem::path FPreviewFile;
   std::unique_ptr<TPreviewBrowser> FPreview;
   std::unique_ptr<TUndoStack> FUndoStack;

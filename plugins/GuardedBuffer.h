@@ -16,6 +16,7 @@ class TGuardedBuffer {
   explicit TGuardedBuffer(std::size_t capacity);
 
   char* Data() { return FBytes.get(); }
+  const char* Data() const { return FBytes.get(); }
   std::size_t Capacity() const { return FCapacity; }
 
   // False when anything was written into the guard area.

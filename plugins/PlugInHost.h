@@ -1,8 +1,14 @@
 // The editor's side of the plug-in contract, without any window: the start-up scan of the
-// plug-in folder and the call of one plug-in's GetPlugInHTML.
+// plug-in folder and the calls of plug-ins' GetPlugInHTML, each plug-in in a host process of its
+// own (the program in plugins/host/), so that a plug-in that crashes or hangs costs its call and
+// never the editor.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +38,10 @@ struct TPlugInResult {
 inline constexpr const char* PlugInLoadErrorText = "插件加载错误!";
 inline constexpr const char* PlugInOverrunText = "插件“%s”写出了缓冲区的边界，结果已丢弃";
 inline constexpr const char* PlugInNoEndText = "插件“%s”返回的文本没有结束符，结果已丢弃";
+inline constexpr const char* PlugInCrashText = "插件“%s”运行时出错，文档没有改变。";
+inline constexpr const char* PlugInStoppedText = "插件“%s”已被停止，文档没有改变。";
 
-// The library cannot be loaded, or lacks GetPlugInHTML. The window shows the message in a plain
+// The library cannot be loaded, lacks GetPlugInHTML or is of a machine type no host runs. The window shows the message in a plain
 // message box; nothing has changed.
 class TPlugInLoadError : public TQuorvelError {
  public:
@@ -48,21 +56,66 @@ class TPlugInFaultError : public TQuorvelError {
   TPlugInFaultError(const char* messageTemplate, const std::string& plugInName);
 };
 
+// The plug-in's host ended during the call (a fault signal, abort, exit, a closed channel, a
+// reply that breaks the protocol). Nothing of the call is used; the next call starts a new host.
+class TPlugInCrashError : public TPlugInFaultError {
+ public:
+  explicit TPlugInCrashError(const std::string& plugInName) : TPlugInFaultError(PlugInCrashText, plugInName) {}
+};
+
+// The waiter asked to stop the call: the host was ended and nothing of the call is used.
+class TPlugInStoppedError : public TPlugInFaultError {
+ public:
+  explicit TPlugInStoppedError(const std::string& plugInName) : TPlugInFaultError(PlugInStoppedText, plugInName) {}
+};
+
 // The scan of the plug-in folder dir (ending in a path separator): every regular file whose
-// name ends in the library suffix, in any case, taken in case-insensitive name order. A file
-// that does not load, lacks GetPlugInName or GetPlugInDescription, writes past a query buffer
-// or leaves no NUL in one is left out without a word. Each library is released again before
-// the next is loaded. A missing or unreadable folder gives an empty list.
+// name ends in the library suffix, in any case, taken in case-insensitive name order. The
+// libraries are asked in one short-lived host process, each loaded and released again before
+// the next. A file that does not load, lacks GetPlugInName or GetPlugInDescription, writes past
+// a query buffer, leaves no NUL in one, crashes its host or does not answer within
+// ScanAnswerTime is left out without a word, and the scan goes on with a new host. A missing or
+// unreadable folder gives an empty list. Throws TQuorvelError when no host program starts.
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir);
+
+// A plug-in's start-up answers normally take microseconds; the time allows for a library whose
+// initialisation loads large dependencies from a cold disk, while a library that hangs costs the
+// start of the editor no more than this.
+inline constexpr std::chrono::milliseconds ScanAnswerTime{2000};
 
 // The selected text without the bytes of value 0x20 or less at its two ends.
 std::string_view TrimSelection(std::string_view selectedText);
 
-// Loads plugIn from dir and calls its GetPlugInHTML with ownerWindow, the trimmed selectedText
-// (NULL when that is empty) and four fresh buffers, which are released on every path. The
-// library stays loaded until the process ends, whatever happens after it loaded.
-// Throws TPlugInLoadError when the library does not load or lacks GetPlugInHTML, and
-// TPlugInFaultError when the plug-in broke the contract; a false result (lowest byte 0) gives
-// Applied false.
-TPlugInResult InvokePlugIn(const std::string& dir, const TPlugInInfo& plugIn, std::uintptr_t ownerWindow,
-                           std::string_view selectedText);
+// What a waiter tells a running call.
+enum class TWaitAnswer { Continue, Stop };
+
+// Called about every WaiterInterval while a call runs, on the calling thread, with the time
+// since the call began and the process number of the plug-in's host (0 while none runs yet).
+using TPlugInWaiter = std::function<TWaitAnswer(std::chrono::milliseconds elapsed, long hostProcess)>;
+inline constexpr std::chrono::milliseconds WaiterInterval{15};
+
+class TPlugInHostConnection;
+
+// The editor's hosts: one per plug-in library, started at the plug-in's first choice and kept,
+// so the library stays loaded and its globals keep their values from one call to the next.
+// Ending this object ends every host and everything they started.
+class TPlugInHosts {
+ public:
+  TPlugInHosts();
+  ~TPlugInHosts();
+  TPlugInHosts(const TPlugInHosts&) = delete;
+  TPlugInHosts& operator=(const TPlugInHosts&) = delete;
+
+  // Calls plugIn's GetPlugInHTML (library in dir) in its host with ownerWindow, the trimmed
+  // selectedText (NULL when that is empty) and four fresh guarded buffers. While the call runs,
+  // waiter is called about every WaiterInterval; when it answers Stop, the host is ended.
+  // Throws TPlugInLoadError when the library does not load or lacks GetPlugInHTML,
+  // TPlugInFaultError when the plug-in broke the contract, TPlugInCrashError when its host
+  // ended, TPlugInStoppedError after a stop, and TQuorvelError when no host program starts. A
+  // false result (lowest byte 0) gives Applied false.
+  TPlugInResult Invoke(const std::string& dir, const TPlugInInfo& plugIn, std::uintptr_t ownerWindow,
+                       std::string_view selectedText, const TPlugInWaiter& waiter);
+
+ private:
+  std::map<std::string, std::unique_ptr<TPlugInHostConnection>> FHosts;
+};

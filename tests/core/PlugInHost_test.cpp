@@ -3,6 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "PlugInFolder.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
@@ -19,6 +32,28 @@ void PrintTo(const TPlugInInfo& info, std::ostream* os) {
 namespace {
 
 std::string So(const std::string& name) { return name + LibrarySuffix(); }
+
+// Sets an environment variable, which host processes inherit, for the life of the object.
+class TEnvironment {
+ public:
+  explicit TEnvironment(const char* name) : FName(name) { Set(name, "1"); }
+  ~TEnvironment() { Set(FName, ""); }
+  TEnvironment(const TEnvironment&) = delete;
+  TEnvironment& operator=(const TEnvironment&) = delete;
+
+ private:
+  static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    if (*value != '\0')
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+#endif
+  }
+  const char* FName;
+};
 
 // Runs f and returns the message of the TException it throws; fails when it throws none.
 template <class TException, class F>
@@ -106,31 +141,37 @@ TEST_P(ScanCaseTest, ListsOnlyPlugInsThatKeepTheQueryContract) {
 INSTANTIATE_TEST_SUITE_P(Table, ScanCaseTest, testing::ValuesIn(ScanCases),
                          [](const auto& info) { return std::string(info.param.PlugIn); });
 
-TEST(ScanPlugIns, CallsGetPlugInNameOnceEvenWithoutDescriptionAndReleasesOnlyItsOwnLoad) {
+// Libraries that attack the scan's host: each is left out, and the scan goes on with the next
+// library in a new host.
+TEST(ScanPlugIns, LibraryThatCrashesExitsOrHangsIsLeftOutAndTheScanGoesOn) {
+  TEnvironment exitAtLoad("QUORVEL_TEST_EXIT_AT_LOAD");
+  TEnvironment hangAtLoad("QUORVEL_TEST_HANG_AT_LOAD");
   TPlugInFolder folder;
-  const std::string file = folder.Add("NoDescription");
-  // Our own load keeps the library, and its globals, alive across the scan's load and release.
-  const TDynamicLibrary library = TDynamicLibrary::Load(folder.Dir() + file);
-  ASSERT_TRUE(library);
-  const auto getName = library.Lookup<TGetPlugInName>(QUORVEL_GET_PLUGIN_NAME);
-  ASSERT_NE(getName, nullptr);
-
-  EXPECT_TRUE(ScanPlugIns(folder.Dir()).empty());
-
-  char name[QUORVEL_NAME_SIZE];
-  getName(name);
-  EXPECT_STREQ(name, "calls:2");
+  folder.Add("Counter", So("a"));
+  folder.Add("ExitAtLoad", So("b"));
+  folder.Add("Echo", So("c"));
+  folder.Add("CrashInName", So("d"));
+  folder.Add("HangAtLoad", So("e"));
+  folder.Add("NullDereference", So("f"));  // crashes only when called
+  std::vector<std::string> listed;
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) listed.push_back(p.Name + " @ " + p.FileName);
+  EXPECT_EQ(listed, std::vector<std::string>({"Counter @ " + So("a"), "Echo @ " + So("c"),
+                                              "NullDereference @ " + So("f")}));
 }
 
 // ---- Invocation --------------------------------------------------------------------------
 
+TWaitAnswer KeepWaiting(std::chrono::milliseconds, long) { return TWaitAnswer::Continue; }
+
 class InvokeTest : public testing::Test {
  protected:
   TPlugInInfo Add(const std::string& plugIn) { return TPlugInInfo{plugIn, "", FFolder.Add(plugIn)}; }
-  TPlugInResult Invoke(const TPlugInInfo& plugIn, std::string_view selection, std::uintptr_t window = 0) {
-    return InvokePlugIn(FFolder.Dir(), plugIn, window, selection);
+  TPlugInResult Invoke(const TPlugInInfo& plugIn, std::string_view selection, std::uintptr_t window = 0,
+                       const TPlugInWaiter& waiter = KeepWaiting) {
+    return FHosts.Invoke(FFolder.Dir(), plugIn, window, selection, waiter);
   }
   TPlugInFolder FFolder;
+  TPlugInHosts FHosts;
 };
 
 TEST_F(InvokeTest, ReturnsTheFourPiecesAsWritten) {
@@ -178,13 +219,90 @@ TEST_F(InvokeTest, ResultWithLowestByteZeroAppliesNothing) {
   }
 }
 
-TEST_F(InvokeTest, LibraryStaysLoadedSoItsGlobalsCountOnFromOneChoiceToTheNext) {
+TEST_F(InvokeTest, HostStaysSoGlobalsCountOnUntilACrashStartsAFreshOne) {
   const TPlugInInfo counter = Add("Counter");
-  ScanPlugIns(FFolder.Dir());  // loads and releases: must not disturb the count
+  const TPlugInInfo other = Add("Echo");
+  ScanPlugIns(FFolder.Dir());  // a host of its own: must not disturb the count
   EXPECT_EQ(Invoke(counter, "").Fragment, "1");
+  EXPECT_EQ(Invoke(other, "x").Fragment, "[x]");
   EXPECT_EQ(Invoke(counter, "").Fragment, "2");
   ScanPlugIns(FFolder.Dir());
   EXPECT_EQ(Invoke(counter, "").Fragment, "3");
+  EXPECT_EQ(MessageOf<TPlugInCrashError>([&] { Invoke(counter, "crash"); }), "插件“Counter”运行时出错，文档没有改变。");
+  EXPECT_EQ(Invoke(counter, "").Fragment, "1");
+  EXPECT_EQ(Invoke(other, "y").Fragment, "[y]");  // another plug-in's host was not touched
+}
+
+// Each hostile plug-in costs its call and nothing else: the right message, and the next call of
+// a well-behaved plug-in works.
+struct THostileCase {
+  const char* PlugIn;
+  const char* Message;  // empty: the call returns Fragment "printed"
+  const char* Environment = nullptr;
+};
+
+const THostileCase HostileCases[] = {
+    {"NullDereference", "插件“NullDereference”运行时出错，文档没有改变。"},
+    {"Abort", "插件“Abort”运行时出错，文档没有改变。"},
+    {"ExitInCall", "插件“ExitInCall”运行时出错，文档没有改变。"},
+    {"ExitAtLoad", "插件“ExitAtLoad”运行时出错，文档没有改变。", "QUORVEL_TEST_EXIT_AT_LOAD"},
+    {"StackOverflow", "插件“StackOverflow”运行时出错，文档没有改变。"},
+    {"WildWrite", "插件“WildWrite”运行时出错，文档没有改变。"},
+#ifndef _WIN32
+    {"CloseAllFiles", "插件“CloseAllFiles”运行时出错，文档没有改变。"},
+#endif
+    {"OverrunHtml", "插件“OverrunHtml”写出了缓冲区的边界，结果已丢弃"},
+    {"NoNulPiece", "插件“NoNulPiece”返回的文本没有结束符，结果已丢弃"},
+    {"Prints", ""},
+};
+
+class HostileTest : public InvokeTest, public testing::WithParamInterface<THostileCase> {};
+
+TEST_P(HostileTest, CostsOnlyItsCall) {
+  const THostileCase& c = GetParam();
+  std::optional<TEnvironment> environment;
+  if (c.Environment != nullptr) environment.emplace(c.Environment);
+  const TPlugInInfo counter = Add("Counter");
+  EXPECT_EQ(Invoke(counter, "").Fragment, "1");
+  const TPlugInInfo hostile = Add(c.PlugIn);
+  if (*c.Message == '\0') {
+    EXPECT_EQ(Invoke(hostile, "x").Fragment, "printed");
+  } else {
+    EXPECT_EQ(MessageOf<TPlugInFaultError>([&] { Invoke(hostile, "x"); }), c.Message);
+  }
+  EXPECT_EQ(Invoke(counter, "").Fragment, "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileTest, testing::ValuesIn(HostileCases),
+                         [](const auto& info) { return std::string(info.param.PlugIn); });
+
+TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
+  const TPlugInInfo endless = Add("EndlessLoop");
+  std::vector<std::chrono::milliseconds> ticks;
+  std::vector<long> hosts;
+  const auto stopAfterAWhile = [&](std::chrono::milliseconds elapsed, long host) {
+    ticks.push_back(elapsed);
+    hosts.push_back(host);
+    return elapsed >= std::chrono::milliseconds(200) ? TWaitAnswer::Stop : TWaitAnswer::Continue;
+  };
+  EXPECT_EQ(MessageOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
+            "插件“EndlessLoop”已被停止，文档没有改变。");
+  ASSERT_GE(ticks.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
+  EXPECT_GE(ticks.back(), std::chrono::milliseconds(200));
+  EXPECT_NE(hosts.back(), 0);
+  // A stopped plug-in starts afresh at its next choice, and the others go on.
+  EXPECT_EQ(Invoke(Add("Counter"), "").Fragment, "1");
+  EXPECT_EQ(MessageOf<TPlugInStoppedError>(
+                [&] { Invoke(endless, "x", 0, [](auto, long) { return TWaitAnswer::Stop; }); }),
+            "插件“EndlessLoop”已被停止，文档没有改变。");
+}
+
+TEST_F(InvokeTest, SelectionOfAnySizePassesWhole) {
+  const std::string big(3 * 1024 * 1024, 'b');
+  const TPlugInResult r = Invoke(Add("Echo"), big);
+  // Echo's fragment is cut at the buffer by its own snprintf; its start shows the selection came.
+  EXPECT_EQ(r.Fragment, "[" + std::string(QUORVEL_HTML_SIZE - 2, 'b'));
 }
 
 TEST_F(InvokeTest, UnloadableLibraryOrMissingGetPlugInHtmlGivesTheLoadError) {
@@ -226,3 +344,110 @@ TEST_F(InvokeTest, PiecesFromAPlugInMergeIntoThePage) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// ---- Processes (POSIX) -------------------------------------------------------------------
+
+namespace {
+
+// A process that is running: it exists and is not a zombie waiting for a parent to reap it.
+bool IsRunning(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+long ParentOf(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  char state = 0;
+  long parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+bool EndsWithin(long pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !IsRunning(pid);
+}
+
+TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
+  TPlugInFolder folder;
+  long child = 0, host = 0;
+  {
+    TPlugInHosts hosts;
+    const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
+    const TPlugInResult r = hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting);
+    child = std::stol(r.Fragment);
+    host = ParentOf(child);
+    ASSERT_TRUE(IsRunning(child));
+    ASSERT_TRUE(IsRunning(host));
+    ASSERT_NE(host, static_cast<long>(getpid()));
+    // The child keeps a copy of the host's channel: the host must still answer, and a call
+    // that crashes must still be noticed.
+    const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
+    EXPECT_FALSE(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment.empty());
+    EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
+  }
+  EXPECT_TRUE(EndsWithin(host, std::chrono::milliseconds(2000)));
+  EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));
+}
+
+TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  // Forks a child, which inherits the channel, then crashes in the next call.
+  const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
+  const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
+  const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);
+  const long host = ParentOf(child);
+  kill(static_cast<pid_t>(host), SIGSEGV);
+  EXPECT_EQ(MessageOf<TPlugInCrashError>([&] { hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting); }),
+            "插件“ForkChild”运行时出错，文档没有改变。");
+  EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));  // ended with its host
+  EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
+}
+
+// An editor killed in the middle of a call leaves no host behind.
+TEST(PlugInHostProcesses, HostEndsWhenTheEditorIsKilledDuringACall) {
+  TPlugInFolder folder;
+  folder.Add("EndlessLoop");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t editor = fork();
+  ASSERT_GE(editor, 0);
+  if (editor == 0) {
+    close(report[0]);
+    TPlugInHosts hosts;
+    bool told = false;
+    try {
+      hosts.Invoke(folder.Dir(), {"EndlessLoop", "", So("EndlessLoop")}, 0, "", [&](auto, long host) {
+        if (!told && host != 0) {
+          told = write(report[1], &host, sizeof host) == sizeof host;
+        }
+        return TWaitAnswer::Continue;
+      });
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  close(report[1]);
+  long host = 0;
+  const bool got = read(report[0], &host, sizeof host) == sizeof host;
+  close(report[0]);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(IsRunning(host));
+  kill(editor, SIGKILL);
+  int status = 0;
+  waitpid(editor, &status, 0);
+  EXPECT_TRUE(EndsWithin(host, std::chrono::milliseconds(3000)));
+}
+
+}  // namespace
+#endif  // _WIN32

@@ -45,20 +45,22 @@ TEST(SamplePlugIns, EachChangesItsPartOfThePage) {
        "<head>\r\n</head>\r\n<body>\r\n<hr>\r\n<p><small>" + Utf8ToDocument("本页由 Quorvel 制作") +
            "</small></p>\r\n</body>\r\n"},
   };
+  TPlugInHosts hosts;
+  const auto invoke = [&](const char* file, const std::string& selected) {
+    return hosts.Invoke(QUORVEL_PLUGIN_DIR, {"", "", std::string(file) + LibrarySuffix()}, 0, selected,
+                        [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; });
+  };
   for (const auto& c : cases) {
-    const TPlugInInfo info{"", "", std::string(c.File) + LibrarySuffix()};
-    const TPlugInResult r = InvokePlugIn(QUORVEL_PLUGIN_DIR, info, 0, c.Selected);
+    const TPlugInResult r = invoke(c.File, c.Selected);
     EXPECT_EQ(r.Applied, c.Applied) << c.File;
     EXPECT_EQ(r.Fragment, c.Fragment) << c.File;
     if (r.Applied) {
       EXPECT_EQ(MergePieces(page, r.BodyTail, r.BodyAttributes, r.HeadTail), c.Merged) << c.File;
     }
   }
-  const TPlugInResult style =
-      InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("StyleSheet") + LibrarySuffix()}, 0, "");
+  const TPlugInResult style = invoke("StyleSheet", "");
   EXPECT_TRUE(style.HeadTail.starts_with("<style type=\"text/css\">\r\n"));
-  const TPlugInResult table =
-      InvokePlugIn(QUORVEL_PLUGIN_DIR, {"", "", std::string("Table") + LibrarySuffix()}, 0, "");
+  const TPlugInResult table = invoke("Table", "");
   EXPECT_NE(table.Fragment.find("<tr><td>" + Utf8ToDocument("单元格") + "</td>"), std::string::npos);
 }
 

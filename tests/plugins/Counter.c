@@ -1,4 +1,5 @@
-/* Test plug-in: counts its invocations in a global and returns the count as Fragment. */
+/* Test plug-in: counts its invocations in a global and returns the count as Fragment; crashes
+ * (a write through a null pointer) when the selection is "crash". */
 #include <stdio.h>
 #include <string.h>
 
@@ -16,7 +17,7 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
                                                        char* Fragment, char* BodyTail, char* BodyAttributes,
                                                        char* HeadTail) {
   (void)OwnerWindow;
-  (void)Selection;
+  if (Selection != NULL && strcmp(Selection, "crash") == 0) *(volatile int*)0 = 1;
   snprintf(Fragment, QUORVEL_HTML_SIZE, "%d", ++Invocations);
   BodyTail[0] = BodyAttributes[0] = HeadTail[0] = '\0';
   return QUORVEL_TRUE;

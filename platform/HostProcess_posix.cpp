@@ -1,0 +1,216 @@
+// Host processes on POSIX systems: a socket pair, posix_spawn into a process group of its own,
+// and on Linux a parent-death signal in the child.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/HostProcess.h"
+#include "platform/QuorvelError.h"
+#include "platform/SystemPaths.h"
+
+extern char** environ;
+
+namespace {
+
+// The descriptor number of the channel in the child. 0 to 2 stay the child's standard streams.
+constexpr int ChildChannel = 3;
+constexpr const char* ChannelOption = "--channel=";
+constexpr const char* ParentOption = "--parent=";
+
+// How long a child gets to end by itself once its channel is closed, before it is killed.
+constexpr auto GraceTime = std::chrono::milliseconds(200);
+
+class TSpawnSetup {
+ public:
+  TSpawnSetup() {
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawnattr_init(&Attributes);
+  }
+  ~TSpawnSetup() {
+    posix_spawn_file_actions_destroy(&Actions);
+    posix_spawnattr_destroy(&Attributes);
+  }
+  posix_spawn_file_actions_t Actions;
+  posix_spawnattr_t Attributes;
+};
+
+}  // namespace
+
+struct THostProcess::TNative {
+  int Channel = -1;
+  pid_t Pid = -1;
+  bool Ended = false;
+};
+
+std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& program) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    throw TQuorvelError(std::string("socketpair: ") + std::strerror(errno));
+  const int ours = ends[0], theirs = ends[1];
+
+  TSpawnSetup setup;
+  // dup2 onto the child's fixed number clears close-on-exec there; the standard input becomes
+  // empty so a plug-in reading it never steals the editor's terminal.
+  posix_spawn_file_actions_adddup2(&setup.Actions, theirs, ChildChannel);
+  posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
+  // A group of its own: ending the host ends what its plug-in started too. Signals the editor
+  // ignores or blocks (SIGPIPE, for one) are back to their defaults in the host.
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&setup.Attributes, &all);
+  posix_spawnattr_setsigmask(&setup.Attributes, &none);
+  posix_spawnattr_setpgroup(&setup.Attributes, 0);
+  posix_spawnattr_setflags(&setup.Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::string programText = program.string();
+  std::string channelArg = ChannelOption + std::to_string(ChildChannel);
+  std::string parentArg = ParentOption + std::to_string(getpid());
+  char* argv[] = {programText.data(), channelArg.data(), parentArg.data(), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, programText.c_str(), &setup.Actions, &setup.Attributes, argv, environ);
+  close(theirs);
+  if (failed != 0) {
+    close(ours);
+    throw TQuorvelError("无法启动插件宿主程序“" + programText + "”：" + std::strerror(failed));
+  }
+  fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK);
+  auto native = std::make_unique<TNative>();
+  native->Channel = ours;
+  native->Pid = pid;
+  return std::unique_ptr<THostProcess>(new THostProcess(std::move(native), static_cast<long>(pid)));
+}
+
+THostProcess::THostProcess(std::unique_ptr<TNative> native, long processNumber)
+    : FNative(std::move(native)), FProcessNumber(processNumber) {}
+
+THostProcess::~THostProcess() {
+  // A host waiting for its next request sees the channel close and ends by itself; one that
+  // does not within the grace time is killed.
+  close(FNative->Channel);
+  const auto deadline = std::chrono::steady_clock::now() + GraceTime;
+  while (!HasEnded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Kill();
+}
+
+bool THostProcess::Wait(bool forWriting, int timeoutMs) {
+  pollfd entry{FNative->Channel, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  const int n = poll(&entry, 1, timeoutMs);
+  return n > 0;
+}
+
+std::ptrdiff_t THostProcess::Read(char* buffer, std::size_t size) {
+  const ssize_t n = recv(FNative->Channel, buffer, size, 0);
+  if (n > 0) return n;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+  return -1;
+}
+
+std::ptrdiff_t THostProcess::Write(const char* data, std::size_t size) {
+  // No SIGPIPE when the host has gone: the error says so.
+  const ssize_t n = send(FNative->Channel, data, size, MSG_NOSIGNAL);
+  if (n >= 0) return n;
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return -1;
+}
+
+bool THostProcess::HasEnded() {
+  if (FNative->Ended) return true;
+  int status = 0;
+  const pid_t r = waitpid(FNative->Pid, &status, WNOHANG);
+  if (r == FNative->Pid || (r < 0 && errno == ECHILD)) FNative->Ended = true;
+  return FNative->Ended;
+}
+
+void THostProcess::Kill() {
+  // The whole group: the host and any process its plug-in started. The group outlives its
+  // leader while members remain, so this also reaches children of a host that has ended.
+  kill(-FNative->Pid, SIGKILL);
+  if (!FNative->Ended) {
+    int status = 0;
+    while (waitpid(FNative->Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    FNative->Ended = true;
+  }
+}
+
+// ---- The child's side --------------------------------------------------------------------
+
+struct THostChannel::TNative {
+  int Channel = -1;
+};
+
+namespace {
+
+long OptionValue(int argc, char** argv, const char* option) {
+  const std::size_t n = std::strlen(option);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], option, n) == 0) return std::strtol(argv[i] + n, nullptr, 10);
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
+  const long channel = OptionValue(argc, argv, ChannelOption);
+  const long parent = OptionValue(argc, argv, ParentOption);
+  if (channel < 0 || parent <= 0) return nullptr;
+#if defined(__linux__)
+  // Killed when the editor dies, even in the middle of a plug-in call; the check after it
+  // closes the window in which the editor died before the request took effect.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (getppid() != static_cast<pid_t>(parent)) return nullptr;
+  // A crashing plug-in leaves no core file behind.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  fcntl(static_cast<int>(channel), F_SETFD, FD_CLOEXEC);
+  auto native = std::make_unique<TNative>();
+  native->Channel = static_cast<int>(channel);
+  return std::unique_ptr<THostChannel>(new THostChannel(std::move(native)));
+}
+
+THostChannel::THostChannel(std::unique_ptr<TNative> native) : FNative(std::move(native)) {}
+
+THostChannel::~THostChannel() { close(FNative->Channel); }
+
+bool THostChannel::ReadAll(char* buffer, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = read(FNative->Channel, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool THostChannel::WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = send(FNative->Channel, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::filesystem::path HostProgramFor(const std::filesystem::path&) {
+  return std::filesystem::path(GetExecutablePath()).parent_path() / "quorvel-plugin-host";
+}

@@ -1,0 +1,101 @@
+/* Test plug-ins that attack their host, one per build: the macro given when the file is built
+ * picks what GetPlugInHTML (or the library's initialisation) does.
+ *   NULL_DEREFERENCE   writes through a null pointer
+ *   ABORT              calls abort()
+ *   EXIT_IN_CALL       calls exit(3)
+ *   EXIT_AT_LOAD       exits in the library's initialisation while QUORVEL_TEST_EXIT_AT_LOAD is
+ *                      set in the environment; otherwise a well-behaved plug-in
+ *   HANG_AT_LOAD       never finishes its initialisation while QUORVEL_TEST_HANG_AT_LOAD is set
+ *   CRASH_IN_NAME      writes through a null pointer in GetPlugInName
+ *   STACK_OVERFLOW     recurses without end
+ *   ENDLESS_LOOP       never returns
+ *   WILD_WRITE         writes 1 MB past the end of Fragment
+ *   CLOSE_ALL_FILES    closes every file descriptor, then returns a result (POSIX)
+ *   FORK_CHILD         starts a child process that keeps running and returns its process
+ *                      number as Fragment (POSIX)
+ *   PRINTS             prints to standard output and standard error, then returns "printed"
+ * PLUGIN_NAME is the name reported. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD)
+#include <unistd.h>
+#endif
+
+#include "plugins/QuorvelPlugIn.h"
+
+QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
+#if defined(CRASH_IN_NAME)
+  *(volatile int*)0 = 1;
+#endif
+  strcpy(Name, PLUGIN_NAME);
+}
+
+QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {
+  strcpy(Description, "Hostile test plug-in " PLUGIN_NAME);
+}
+
+#if defined(EXIT_AT_LOAD)
+__attribute__((constructor)) static void ExitAtLoad(void) {
+  if (getenv("QUORVEL_TEST_EXIT_AT_LOAD") != NULL) exit(4);
+}
+#endif
+
+#if defined(HANG_AT_LOAD)
+__attribute__((constructor)) static void HangAtLoad(void) {
+  while (getenv("QUORVEL_TEST_HANG_AT_LOAD") != NULL) {
+  }
+}
+#endif
+
+#if defined(STACK_OVERFLOW)
+static volatile int Deeper = 1; /* always 1; keeps the compiler from seeing the recursion as endless */
+static int Recurse(volatile char* previous) {
+  volatile char frame[4096];
+  frame[0] = previous != NULL ? previous[0] : 1;
+  if (!Deeper) return frame[0];
+  return Recurse(frame) + frame[1];
+}
+#endif
+
+QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection,
+                                                       char* Fragment, char* BodyTail, char* BodyAttributes,
+                                                       char* HeadTail) {
+  (void)OwnerWindow;
+  (void)Selection;
+  strcpy(Fragment, PLUGIN_NAME);
+  BodyTail[0] = BodyAttributes[0] = HeadTail[0] = '\0';
+#if defined(NULL_DEREFERENCE)
+  *(volatile int*)0 = 1;
+#elif defined(ABORT)
+  abort();
+#elif defined(EXIT_IN_CALL)
+  exit(3);
+#elif defined(STACK_OVERFLOW)
+  Fragment[0] = (char)Recurse(NULL);
+#elif defined(ENDLESS_LOOP)
+  for (;;) {
+    *(volatile char*)Fragment = 'L';
+  }
+#elif defined(WILD_WRITE)
+  memset(Fragment + QUORVEL_HTML_SIZE, 'W', 1 << 20);
+#elif defined(CLOSE_ALL_FILES)
+  for (int fd = 0; fd < 4096; ++fd) close(fd);
+#elif defined(FORK_CHILD)
+  pid_t child = fork();
+  if (child == 0) {
+    for (;;) pause();
+  }
+  snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);
+#elif defined(PRINTS)
+  /* Bytes that would look like a reply frame if they reached the editor's channel. */
+  static const char frame[] = "\x07\x01\x00\x00\x00\x00";
+  fwrite(frame, 1, sizeof frame, stdout);
+  fprintf(stdout, "plug-in output\n");
+  fflush(stdout);
+  fwrite(frame, 1, sizeof frame, stderr);
+  fprintf(stderr, "plug-in error output\n");
+  strcpy(Fragment, "printed");
+#endif
+  return QUORVEL_TRUE;
+}
