@@ -157,6 +157,13 @@ DWORD WINAPI WatchParent(void* parent) {
   ExitProcess(1);
 }
 
+// A fault the plug-in does not handle ends the host at once, with the fault's code: no system
+// error dialog and no debugger waiting for someone to attach.
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) {
+  TerminateProcess(GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
@@ -170,6 +177,10 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   if (watcher != nullptr) CloseHandle(watcher);
   // A crashing plug-in ends the host without the system's error dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(EndOnFault);
+  // Room on the stack for the handler when the fault is a stack overflow.
+  ULONG reserve = 64 * 1024;
+  SetThreadStackGuarantee(&reserve);
   auto native = std::make_unique<TNative>();
   native->In = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(in));
   native->Out = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(out));
