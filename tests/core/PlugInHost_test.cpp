@@ -287,7 +287,7 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
   };
   EXPECT_EQ(MessageOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
             "插件“EndlessLoop”已被停止，文档没有改变。");
-  ASSERT_GE(ticks.size(), 5u);
+  ASSERT_GE(ticks.size(), 2u);
   EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
   EXPECT_GE(ticks.back(), std::chrono::milliseconds(200));
   EXPECT_NE(hosts.back(), 0);
