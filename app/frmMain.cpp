@@ -20,6 +20,7 @@
 #include "app/ErrorReport.h"
 #include "app/HtmlEditor.h"
 #include "app/Interaction.h"
+#include "app/PlugInWait.h"
 #include "app/Preview.h"
 #include "app/WindowFont.h"
 #include "common/AskYesNo.h"
@@ -321,9 +322,19 @@ std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, cons
   {
     const TPlugInCallScope call(*this);
     try {
+      // The plug-in runs in its host; meanwhile the window paints, takes no input and after a
+      // while offers to stop the plug-in. The box is gone before any message shows.
+      TPlugInWait wait(this, DocumentToUtf8(plugIn.Name));
       result = FPlugInHosts.Invoke(FPlugInDir, plugIn, NativeHandleOf(this), selection.View(),
-                                   [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; });
+                                   [&wait](std::chrono::milliseconds elapsed, long host) { return wait(elapsed, host); });
     } catch (const TPlugInLoadError& error) {
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    } catch (const TPlugInCrashError& error) {
+      // Plain boxes like the load error's: the message is whole as it stands.
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    } catch (const TPlugInStoppedError& error) {
       FInteraction.ShowMessage(error.what());
       return std::nullopt;
     }

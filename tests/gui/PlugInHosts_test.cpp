@@ -1,0 +1,139 @@
+// Hostile plug-ins through the real window: the page, the selection, Undo and the modified flag
+// stay as they were, the user is told, and the next plug-in works; the "still running" box.
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/dialog.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+
+#include "FormFixture.h"
+#include "app/PlugInWait.h"
+
+namespace {
+
+// Crashes and stops come in a plain message box, contract breaches in the error report.
+struct THostileRow {
+  const char* PlugIn;
+  std::string Message;
+  bool InErrorReport = false;
+  const char* Environment = nullptr;
+};
+
+std::string Crashed(const std::string& name) { return "插件“" + name + "”运行时出错，文档没有改变。"; }
+
+class PlugInHostsTest : public FormFixture {
+ protected:
+  void ChoosePlugIn(const std::string& fileName) {
+    const auto& list = Form->PlugInList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+    ADD_FAILURE() << fileName << " is not listed";
+  }
+  // What a user sees of the document and of Undo.
+  struct TState {
+    std::string Text;
+    int SelectionStart, SelectionEnd;
+    bool Modified, UndoEnabled;
+    int UndoCount;
+    std::string UndoTop;
+    bool operator==(const TState&) const = default;
+  };
+  TState State() {
+    const TUndoStack& undo = Form->UndoStack();
+    return {Form->RichEditHTML->GetWholeText().Bytes, Form->RichEditHTML->GetSelectionStart(),
+            Form->RichEditHTML->GetSelectionEnd(), Form->RichEditHTML->GetModified(), Form->MMUndo->IsEnabled(),
+            undo.Count(), undo.IsEmpty() ? std::string() : undo.Top()};
+  }
+  // A page with one plug-in step on the stack and part of it selected.
+  void Prepare() {
+    Form->RichEditHTML->SetWholeText(TPageText("<p>\xb2\xe2\xca\xd4 one</p>\r\n<p>two</p>\r\n"));
+    Form->RichEditHTML->SetSelection(3, 7);
+    ChoosePlugIn("Counter.so");
+    Form->RichEditHTML->SetSelection(2, 9);
+  }
+};
+
+TEST_F(PlugInHostsTest, HostilePlugInCostsOnlyItsCall) {
+  const THostileRow rows[] = {
+      {"NullDereference.so", Crashed("NullDereference")},
+      {"Abort.so", Crashed("Abort")},
+      {"ExitInCall.so", Crashed("ExitInCall")},
+      {"ExitAtLoad.so", Crashed("ExitAtLoad"), false, "QUORVEL_TEST_EXIT_AT_LOAD"},
+      {"StackOverflow.so", Crashed("StackOverflow")},
+      {"WildWrite.so", Crashed("WildWrite")},
+      {"CloseAllFiles.so", Crashed("CloseAllFiles")},
+      {"NoNulPiece.so", "插件“NoNulPiece”返回的文本没有结束符，结果已丢弃", true},
+  };
+  for (const THostileRow& row : rows) {
+    SCOPED_TRACE(row.PlugIn);
+    Prepare();
+    const TState before = State();
+    ASSERT_GE(before.UndoCount, 1);
+    User.Errors.clear();
+    User.Messages.clear();
+    if (row.Environment != nullptr) setenv(row.Environment, "1", 1);
+    ChoosePlugIn(row.PlugIn);
+    if (row.Environment != nullptr) unsetenv(row.Environment);
+    EXPECT_EQ(State(), before);
+    const std::vector<std::string> expected{row.Message};
+    if (row.InErrorReport) {
+      ASSERT_EQ(User.Errors.size(), 1u);
+      EXPECT_EQ(User.Errors[0].Text, row.Message + ".");  // the report's full stop
+    } else {
+      EXPECT_EQ(User.Messages, expected);
+      EXPECT_TRUE(User.Errors.empty());
+    }
+    ChoosePlugIn("Echo.so");
+    EXPECT_NE(State().Text, before.Text);
+    EXPECT_EQ(State().UndoTop, before.Text);
+  }
+}
+
+TEST_F(PlugInHostsTest, PlugInThatForksOrPrintsWorks) {
+  for (const char* plugIn : {"Prints.so", "ForkChild.so"}) {
+    Form->RichEditHTML->SetWholeText(TPageText(""));
+    ChoosePlugIn(plugIn);
+    EXPECT_TRUE(User.Errors.empty());
+    EXPECT_TRUE(User.Messages.empty());
+    EXPECT_NE(Form->RichEditHTML->GetWholeText().Bytes, "");
+  }
+}
+
+// Clicks the box's stop button as soon as the box shows, and keeps what the box said.
+class TStopClicker : public wxTimer {
+ public:
+  void Notify() override {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* box = dynamic_cast<wxDialog*>(window);
+      if (box == nullptr || !box->IsShown()) continue;
+      for (wxWindow* child : box->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) Said = std::string(text->GetLabel().utf8_str());
+      if (auto* stop = dynamic_cast<wxButton*>(box->FindWindow(wxID_STOP))) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_STOP);
+        click.SetEventObject(stop);
+        stop->ProcessWindowEvent(click);
+        Stop();
+      }
+    }
+  }
+  std::string Said;
+};
+
+TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
+  Prepare();
+  const TState before = State();
+  TStopClicker clicker;
+  clicker.Start(100);
+  ChoosePlugIn("EndlessLoop.so");
+  clicker.Stop();
+  EXPECT_EQ(clicker.Said, "插件“EndlessLoop”仍在运行。");
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(User.Messages, std::vector<std::string>{"插件“EndlessLoop”已被停止，文档没有改变。"});
+  for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
+  ChoosePlugIn("Counter.so");
+  EXPECT_EQ(Form->UndoStack().Count(), 2);
+}
+
+}  // namespace
