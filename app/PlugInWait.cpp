@@ -5,6 +5,7 @@
 #include <wx/apptrait.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -23,10 +24,26 @@ wxString Named(const char* text, const std::string& name) {
   return wxString::FromUTF8(message);
 }
 
+// Lets through input only for the windows of the box.
+class TInputFilter : public wxEventFilter {
+ public:
+  explicit TInputFilter(wxDialog* const& box) : FBox(box) {}
+  int FilterEvent(wxEvent& event) override {
+    if (!event.IsKindOf(wxCLASSINFO(wxKeyEvent)) && !event.IsKindOf(wxCLASSINFO(wxMouseEvent))) return Event_Skip;
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (FBox != nullptr && window != nullptr && wxGetTopLevelParent(window) == FBox) return Event_Skip;
+    return Event_Ignore;
+  }
+
+ private:
+  wxDialog* const& FBox;
+};
+
 }  // namespace
 
 TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName)
-    : FMainWindow(mainWindow), FPlugInName(plugInName) {
+    : FMainWindow(mainWindow), FPlugInName(plugInName), FInputFilter(std::make_unique<TInputFilter>(FBox)) {
+  wxEvtHandler::AddFilter(FInputFilter.get());
   if (wxEventLoopBase::GetActive() == nullptr && wxTheApp != nullptr) {
     FOwnLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
     FOwnLoopActive = std::make_unique<wxEventLoopActivator>(FOwnLoop.get());
@@ -35,6 +52,7 @@ TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName)
 
 TPlugInWait::~TPlugInWait() {
   CloseBox();
+  wxEvtHandler::RemoveFilter(FInputFilter.get());
   FOwnLoopActive.reset();
 }
 
@@ -45,10 +63,9 @@ TWaitAnswer TPlugInWait::operator()(std::chrono::milliseconds elapsed, long host
                          ProcessShowsWindow(hostProcess, NativeHandleOf(FMainWindow));
   if (FBox == nullptr && elapsed >= FBoxDue && !ownWindow) ShowBox();
   if (FBox != nullptr && ownWindow) CloseBox();
-  // Without the box only painting and layout run, no input; with it the box takes input and
-  // the main window is disabled.
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-    loop->YieldFor(FBox != nullptr ? wxEVT_CATEGORY_ALL : wxEVT_CATEGORY_UI);
+  // Everything queued runs, so the window paints; the filter keeps keys and mouse away from it,
+  // and the window refuses commands while a call is in progress.
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
   return FStopAsked ? TWaitAnswer::Stop : TWaitAnswer::Continue;
 }
 
@@ -73,14 +90,11 @@ void TPlugInWait::ShowBox() {
   FBox->Bind(wxEVT_CLOSE_WINDOW, [keepWaiting](wxCloseEvent&) { keepWaiting(); });
   FBox->SetEscapeId(wxID_CANCEL);
   FBox->CentreOnParent();
-  // Every other window of ours takes no input while the box shows.
-  FDisabler = std::make_unique<wxWindowDisabler>(FBox);
   FBox->Show();
 }
 
 void TPlugInWait::CloseBox() {
   if (FBox == nullptr) return;
-  FDisabler.reset();
   FBox->Hide();
   FBox->Destroy();
   FBox = nullptr;

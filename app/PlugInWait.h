@@ -1,5 +1,6 @@
 // The main window's waiter while a plug-in call runs in its host: the window keeps painting and
-// takes no input, and a call that runs long without a window of its own gets a small box
+// takes no keyboard or mouse input (menu commands reach the window, which refuses them during a
+// call), and a call that runs long without a window of its own gets a small box
 // offering to stop it.
 #pragma once
 
@@ -14,7 +15,7 @@ class wxDialog;
 class wxEventLoopActivator;
 class wxEventLoopBase;
 class wxWindow;
-class wxWindowDisabler;
+class wxEventFilter;
 
 // Whether the process shows a window of its own on the screen that is transient for (X11) or
 // owned by (Windows) owner, or that belongs to it (its _NET_WM_PID on X11). False where that
@@ -45,7 +46,8 @@ class TPlugInWait {
   wxWindow* FMainWindow;
   std::string FPlugInName;
   wxDialog* FBox = nullptr;
-  std::unique_ptr<wxWindowDisabler> FDisabler;
+  // Drops keyboard and mouse input to every window but the box while the call runs.
+  std::unique_ptr<wxEventFilter> FInputFilter;
   // An event loop of our own when none runs (a call made before the main loop starts).
   std::unique_ptr<wxEventLoopBase> FOwnLoop;
   std::unique_ptr<wxEventLoopActivator> FOwnLoopActive;

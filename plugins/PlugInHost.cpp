@@ -168,7 +168,7 @@ std::optional<TPlugInInfo> ParseQueryReply(const std::string& payload, const std
 std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<TPlugInHostConnection>& host,
                                        const std::filesystem::path& program, const std::string& path,
                                        const std::string& fileName) {
-  const auto deadline = TClock::now() + ScanAnswerTime;
+  auto deadline = TClock::now() + HostStartTime;
   const auto tick = [&] {
     if (TClock::now() > deadline) throw THostLost();
   };
@@ -177,6 +177,7 @@ std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<TPlugInHostConnection>& h
       host = std::make_unique<TPlugInHostConnection>(program);
       host->Greet(tick);
     }
+    deadline = TClock::now() + ScanAnswerTime;
     return ParseQueryReply(
         host->Exchange(TFrameWriter(THostMessage::Query).Bytes(path).Finish(), THostMessage::QueryReply, tick),
         fileName);
@@ -237,10 +238,13 @@ TPlugInResult ParseCallReply(const std::string& payload, const std::string& plug
 }
 
 // Starts the host for the library at path and loads the library there for good.
-std::unique_ptr<TPlugInHostConnection> StartHost(const std::string& path, const TPlugInHostConnection::TTick& tick) {
+// running names the host from its start on, so the waiter knows its process.
+std::unique_ptr<TPlugInHostConnection> StartHost(const std::string& path, const TPlugInHostConnection::TTick& tick,
+                                                 TPlugInHostConnection*& running) {
   const std::filesystem::path program = HostProgramFor(PathFromUtf8(path));
   if (program.empty()) throw TPlugInLoadError();
   auto host = std::make_unique<TPlugInHostConnection>(program);
+  running = host.get();
   try {
     host->Greet(tick);
     const std::string payload =
@@ -251,6 +255,7 @@ std::unique_ptr<TPlugInHostConnection> StartHost(const std::string& path, const 
     if (status != TLoadStatus::Loaded) throw TPlugInLoadError();
     return host;
   } catch (...) {
+    running = nullptr;
     host->Kill();
     throw;
   }
@@ -286,7 +291,7 @@ TPlugInResult TPlugInHosts::Invoke(const std::string& dir, const TPlugInInfo& pl
     FHosts.erase(found);
   };
   try {
-    if (found == FHosts.end()) found = FHosts.emplace(path, StartHost(path, tick)).first;
+    if (found == FHosts.end()) found = FHosts.emplace(path, StartHost(path, tick, running)).first;
     running = found->second.get();
     return ParseCallReply(found->second->Exchange(request, THostMessage::CallReply, tick), plugIn.Name);
   } catch (const THostStopped&) {

@@ -79,9 +79,11 @@ class TPlugInStoppedError : public TPlugInFaultError {
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir);
 
 // A plug-in's start-up answers normally take microseconds; the time allows for a library whose
-// initialisation loads large dependencies from a cold disk, while a library that hangs costs the
-// start of the editor no more than this.
-inline constexpr std::chrono::milliseconds ScanAnswerTime{2000};
+// initialisation loads large dependencies from a cold disk on a busy machine, while a library
+// that hangs costs the start of the editor no more than this. Starting a host has a time of its
+// own (a slow process start is no fault of any library).
+inline constexpr std::chrono::milliseconds ScanAnswerTime{5000};
+inline constexpr std::chrono::milliseconds HostStartTime{10000};
 
 // The selected text without the bytes of value 0x20 or less at its two ends.
 std::string_view TrimSelection(std::string_view selectedText);

@@ -283,7 +283,7 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
   const auto stopAfterAWhile = [&](std::chrono::milliseconds elapsed, long host) {
     ticks.push_back(elapsed);
     hosts.push_back(host);
-    return elapsed >= std::chrono::milliseconds(200) ? TWaitAnswer::Stop : TWaitAnswer::Continue;
+    return elapsed >= std::chrono::milliseconds(200) && host != 0 ? TWaitAnswer::Stop : TWaitAnswer::Continue;
   };
   EXPECT_EQ(MessageOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
             "插件“EndlessLoop”已被停止，文档没有改变。");
