@@ -171,9 +171,13 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   const long parent = OptionValue(argc, argv, ParentOption);
   if (channel < 0 || parent <= 0) return nullptr;
 #if defined(__linux__)
-  // Killed when the editor dies, even in the middle of a plug-in call; the check after it
-  // closes the window in which the editor died before the request took effect.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Told when the editor dies, even in the middle of a plug-in call, and then ends its whole
+  // group: itself and whatever its plug-in started. The check after it closes the window in
+  // which the editor died before the request took effect.
+  struct sigaction endGroup {};
+  endGroup.sa_handler = [](int) { kill(0, SIGKILL); };
+  sigaction(SIGTERM, &endGroup, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
   if (getppid() != static_cast<pid_t>(parent)) return nullptr;
   // A crashing plug-in leaves no core file behind.

@@ -414,23 +414,26 @@ TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
   EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
 }
 
-// An editor killed in the middle of a call leaves no host behind.
-TEST(PlugInHostProcesses, HostEndsWhenTheEditorIsKilledDuringACall) {
+// An editor killed in the middle of a call, or between calls, leaves no host behind, nor any
+// process a plug-in started.
+TEST(PlugInHostProcesses, HostAndItsChildrenEndWhenTheEditorIsKilled) {
   TPlugInFolder folder;
   folder.Add("EndlessLoop");
+  folder.Add("ForkChild");
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t editor = fork();
   ASSERT_GE(editor, 0);
   if (editor == 0) {
+    // The editor: starts a plug-in that leaves a child running, then one that never returns,
+    // and reports the child's and the endless host's process numbers.
     close(report[0]);
     TPlugInHosts hosts;
-    bool told = false;
+    const long child = std::stol(hosts.Invoke(folder.Dir(), {"ForkChild", "", So("ForkChild")}, 0, "", KeepWaiting).Fragment);
+    bool told = write(report[1], &child, sizeof child) != sizeof child;
     try {
       hosts.Invoke(folder.Dir(), {"EndlessLoop", "", So("EndlessLoop")}, 0, "", [&](auto, long host) {
-        if (!told && host != 0) {
-          told = write(report[1], &host, sizeof host) == sizeof host;
-        }
+        if (!told && host != 0) told = write(report[1], &host, sizeof host) == sizeof host;
         return TWaitAnswer::Continue;
       });
     } catch (...) {
@@ -438,15 +441,19 @@ TEST(PlugInHostProcesses, HostEndsWhenTheEditorIsKilledDuringACall) {
     _exit(1);
   }
   close(report[1]);
-  long host = 0;
-  const bool got = read(report[0], &host, sizeof host) == sizeof host;
+  long child = 0, endless = 0;
+  const bool got = read(report[0], &child, sizeof child) == sizeof child &&
+                   read(report[0], &endless, sizeof endless) == sizeof endless;
   close(report[0]);
   ASSERT_TRUE(got);
-  ASSERT_TRUE(IsRunning(host));
+  const long idle = ParentOf(child);
+  ASSERT_TRUE(IsRunning(child) && IsRunning(idle) && IsRunning(endless));
   kill(editor, SIGKILL);
   int status = 0;
   waitpid(editor, &status, 0);
-  EXPECT_TRUE(EndsWithin(host, std::chrono::milliseconds(3000)));
+  EXPECT_TRUE(EndsWithin(endless, std::chrono::milliseconds(3000)));
+  EXPECT_TRUE(EndsWithin(idle, std::chrono::milliseconds(3000)));
+  EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(3000)));
 }
 
 }  // namespace

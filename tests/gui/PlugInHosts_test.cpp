@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "FormFixture.h"
@@ -104,13 +105,14 @@ TEST_F(PlugInHostsTest, PlugInThatForksOrPrintsWorks) {
 // Clicks the box's stop button as soon as the box shows, and keeps what the box said.
 class TStopClicker : public wxTimer {
  public:
+  explicit TStopClicker(bool click = true) : FClick(click) {}
   void Notify() override {
     for (wxWindow* window : wxTopLevelWindows) {
       auto* box = dynamic_cast<wxDialog*>(window);
       if (box == nullptr || !box->IsShown()) continue;
       for (wxWindow* child : box->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) Said = std::string(text->GetLabel().utf8_str());
-      if (auto* stop = dynamic_cast<wxButton*>(box->FindWindow(wxID_STOP))) {
+      if (auto* stop = dynamic_cast<wxButton*>(box->FindWindow(wxID_STOP)); stop != nullptr && FClick) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_STOP);
         click.SetEventObject(stop);
         stop->ProcessWindowEvent(click);
@@ -119,6 +121,9 @@ class TStopClicker : public wxTimer {
     }
   }
   std::string Said;
+
+ private:
+  bool FClick;
 };
 
 TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
@@ -134,6 +139,26 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
   for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
   ChoosePlugIn("Counter.so");
   EXPECT_EQ(Form->UndoStack().Count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A plug-in waiting in a window of its own is not hung: no box, and its result goes in.
+TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
+  if (Form->PlugInList().end() == std::find_if(Form->PlugInList().begin(), Form->PlugInList().end(),
+                                               [](const TPlugInInfo& p) { return p.FileName == "OwnWindow.so"; }))
+    GTEST_SKIP() << "built without X11";
+  Form->Show();
+  Form->RichEditHTML->SetWholeText(TPageText(""));
+  TStopClicker watcher(false);
+  watcher.Start(50);
+  ChoosePlugIn("OwnWindow.so");
+  watcher.Stop();
+  EXPECT_EQ(watcher.Said, "");
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "own window\r\n");
+  EXPECT_TRUE(User.Messages.empty());
 }
 
 }  // namespace
