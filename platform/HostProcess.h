@@ -55,6 +55,10 @@ class THostChannel {
   bool ReadAll(char* buffer, std::size_t size);
   bool WriteAll(const char* data, std::size_t size);
 
+  // Ends this process together with every process it started that stayed with it (its process
+  // group; on Windows its job, which the parent ends).
+  [[noreturn]] void EndWithChildren();
+
   struct TNative;
 
  private:

@@ -215,6 +215,11 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
+void THostChannel::EndWithChildren() {
+  kill(0, SIGKILL);
+  _exit(0);
+}
+
 std::filesystem::path HostProgramFor(const std::filesystem::path&) {
   return std::filesystem::path(GetExecutablePath()).parent_path() / "quorvel-plugin-host";
 }

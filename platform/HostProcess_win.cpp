@@ -219,6 +219,11 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
+void THostChannel::EndWithChildren() {
+  // The editor's job object ends what the plug-in started when the editor closes the job.
+  ExitProcess(0);
+}
+
 // ---- Which host ---------------------------------------------------------------------------
 
 namespace {

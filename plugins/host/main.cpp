@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   if (!channel) return 2;
   TFrameWriter hello(THostMessage::Hello);
   hello.Number(HostProtocolVersion);
-  if (!Send(*channel, hello)) return 1;
+  if (!Send(*channel, hello)) channel->EndWithChildren();
 
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
@@ -102,9 +102,11 @@ int main(int argc, char** argv) {
     } else if (type == THostMessage::Call && getHtml != nullptr) {
       reply = Call(getHtml, request);
     } else {
-      return 3;  // a request out of order: the editor and this host disagree
+      break;  // a request out of order: the editor and this host disagree
     }
-    if (!Send(*channel, reply)) return 1;
+    if (!Send(*channel, reply)) break;
   }
-  return 0;  // the editor closed the channel
+  // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
+  // started may outlive the host.
+  channel->EndWithChildren();
 }
