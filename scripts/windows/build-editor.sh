@@ -42,14 +42,29 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolch
   -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
 cmake --build "$build" --target Quorvel quorvel_sample_plugins quorvel-plugin-check
 
-# The zip holds what a user unpacks: the program and its PlugIns folder, and for plug-in authors the
-# checker and PlugInKit (the contract header, the CMake package and the template project; give the
-# folder to CMake as CMAKE_PREFIX_PATH).
+# Both plug-in hosts go beside the editor: it starts the one whose machine type matches a
+# plug-in library's, so either editor runs 32-bit and 64-bit plug-ins. The other bitness's host
+# needs no wxWidgets: a core-only build of it is enough.
+case $arch in
+  x86_64) other=i686; other_compiler=g++-mingw-w64-i686 ;;
+  *) other=x86_64; other_compiler=g++-mingw-w64-x86-64 ;;
+esac
+"$root/scripts/deps.sh" "$other_compiler"
+host_build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-host-$other
+cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$other.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build "$host_build" --target quorvel-plugin-host
+cp "$host_build/bin/quorvel-plugin-host-$other.exe" "$build/bin/"
+
+# The zip holds what a user unpacks: the program, its two plug-in hosts and its PlugIns folder,
+# and for plug-in authors the checker and PlugInKit (the contract header, the CMake package and
+# the template project; give the folder to CMake as CMAKE_PREFIX_PATH).
 rm -rf "$build/bin/PlugInKit"
 cmake --install "$build" --prefix "$build/bin/PlugInKit" --component author >/dev/null
 zip=$build/Quorvel-windows-$arch.zip
 rm -f "$zip"
-(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe PlugIns quorvel-plugin-check.exe PlugInKit)
+(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe quorvel-plugin-host-x86_64.exe \
+  quorvel-plugin-host-i686.exe PlugIns quorvel-plugin-check.exe PlugInKit)
 echo "Windows editor: $zip"
 
 if [ "$arch" = i686 ]; then

@@ -54,6 +54,17 @@ check_pe32() {
   echo "$name: $(format "$file"), $(header "$file" Magic), imports $(imports "$file" | tr '\n' ' ')"
 }
 
+# The two plug-in hosts: the 32-bit one checked like the editor, the 64-bit one by its format.
+host32=$unpacked/quorvel-plugin-host-i686.exe
+host64=$unpacked/quorvel-plugin-host-x86_64.exe
+if [ -f "$host32" ]; then check_pe32 "$host32" || true; else fail "the zip holds no quorvel-plugin-host-i686.exe"; fi
+if [ -f "$host64" ]; then
+  got=$(x86_64-w64-mingw32-objdump -f "$host64" | awk '/file format/ { print $NF }')
+  [ "$got" = pei-x86-64 ] || fail "quorvel-plugin-host-x86_64.exe is $got, not pei-x86-64"
+else
+  fail "the zip holds no quorvel-plugin-host-x86_64.exe"
+fi
+
 exe=$unpacked/Quorvel.exe
 [ -f "$exe" ] || { echo "FAILED: the zip holds no Quorvel.exe" >&2; exit 1; }
 if check_pe32 "$exe"; then
