@@ -17,6 +17,8 @@ namespace {
 
 // A box shown again this long after the user chose to keep waiting.
 constexpr std::chrono::milliseconds BoxAgainAfter{5000};
+// How often to look for a window of the plug-in's own once the box is due.
+constexpr std::chrono::milliseconds LookInterval{200};
 
 wxString Named(const char* text, const std::string& name) {
   std::string message = text;
@@ -59,10 +61,13 @@ TPlugInWait::~TPlugInWait() {
 TWaitAnswer TPlugInWait::operator()(std::chrono::milliseconds elapsed, long hostProcess) {
   FElapsed = elapsed;
   // A plug-in waiting in its own window for the user is not hung; the box would only hide it.
-  const bool ownWindow = hostProcess != 0 && elapsed >= FBoxDue &&
-                         ProcessShowsWindow(hostProcess, NativeHandleOf(FMainWindow));
-  if (FBox == nullptr && elapsed >= FBoxDue && !ownWindow) ShowBox();
-  if (FBox != nullptr && ownWindow) CloseBox();
+  // Looking costs the window system a round trip per window, so it is done a few times a second.
+  if (elapsed >= FBoxDue && elapsed >= FNextLook) {
+    FNextLook = elapsed + LookInterval;
+    const bool ownWindow = hostProcess != 0 && ProcessShowsWindow(hostProcess, NativeHandleOf(FMainWindow));
+    if (FBox == nullptr && !ownWindow) ShowBox();
+    if (FBox != nullptr && ownWindow) CloseBox();
+  }
   // Everything queued runs, so the window paints; the filter keeps keys and mouse away from it,
   // and the window refuses commands while a call is in progress.
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);

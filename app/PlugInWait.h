@@ -53,6 +53,7 @@ class TPlugInWait {
   std::unique_ptr<wxEventLoopActivator> FOwnLoopActive;
   std::chrono::milliseconds FBoxDue = BoxDelay;
   std::chrono::milliseconds FElapsed{0};
+  std::chrono::milliseconds FNextLook{0};
   bool FStopAsked = false;
 };
 
