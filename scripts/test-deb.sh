@@ -16,7 +16,7 @@ pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 app="$work/root/usr/lib/quorvel"
-for f in usr/bin/quorvel usr/bin/quorvel-plugin-check usr/lib/quorvel/QuorvelWebView.so usr/share/applications/quorvel.desktop \
+for f in usr/bin/quorvel usr/bin/quorvel-plugin-check usr/lib/quorvel/quorvel-plugin-host usr/lib/quorvel/QuorvelWebView.so usr/share/applications/quorvel.desktop \
   usr/share/icons/hicolor/48x48/apps/quorvel.png usr/include/quorvel/plugins/QuorvelPlugIn.h \
   usr/lib/cmake/QuorvelPlugIn/QuorvelPlugInConfig.cmake; do
   [ -e "$work/root/$f" ] || { echo "the package lacks /$f"; exit 1; }
