@@ -46,8 +46,8 @@ wait_gone() {
   return 1
 }
 # Gives the window the keyboard (there is no window manager to do it) and sends keys.
-keys() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
-type_in() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool type --delay 40 "$2"; }
+keys() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
+type_in() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool type --delay 40 "$2"; }
 shot() {
   # shellcheck disable=SC2034  # all set by the eval
   local X Y WIDTH HEIGHT SCREEN WINDOW
