@@ -303,5 +303,12 @@ TPlugInResult TPlugInHosts::Invoke(const std::string& dir, const TPlugInInfo& pl
   } catch (const THostProtocolError&) {
     endHost();
     throw TPlugInCrashError(plugIn.Name);
+  } catch (const TPlugInFaultError&) {
+    throw;  // the reply was read whole: the host is in step and stays
+  } catch (...) {
+    // Anything else (the waiter's own failure, say) leaves the call unanswered in the channel,
+    // where its late reply would pass for the next call's.
+    endHost();
+    throw;
   }
 }

@@ -414,6 +414,22 @@ TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
   EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
 }
 
+// A waiter that fails leaves the call unanswered: its host must go, or its late reply would
+// pass for the next call's.
+TEST(PlugInHostProcesses, HostOfACallLeftByAFailingWaiterIsEnded) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  const TPlugInInfo endless{"EndlessLoop", "", folder.Add("EndlessLoop")};
+  long host = 0;
+  EXPECT_THROW(hosts.Invoke(folder.Dir(), endless, 0, "", [&](auto, long process) {
+    host = process;
+    if (process != 0) throw std::runtime_error("waiter failed");
+    return TWaitAnswer::Continue;
+  }), std::runtime_error);
+  ASSERT_NE(host, 0);
+  EXPECT_TRUE(EndsWithin(host, std::chrono::milliseconds(2000)));
+}
+
 // An editor killed in the middle of a call, or between calls, leaves no host behind, nor any
 // process a plug-in started.
 TEST(PlugInHostProcesses, HostAndItsChildrenEndWhenTheEditorIsKilled) {
