@@ -67,6 +67,8 @@ std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& p
   // empty so a plug-in reading it never steals the editor's terminal.
   posix_spawn_file_actions_adddup2(&setup.Actions, theirs, ChildChannel);
   posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
+  // Nothing else the editor holds (files, pipes, sockets it was started with) reaches the plug-in.
+  posix_spawn_file_actions_addclosefrom_np(&setup.Actions, ChildChannel + 1);
   // A group of its own: ending the host ends what its plug-in started too. Signals the editor
   // ignores or blocks (SIGPIPE, for one) are back to their defaults in the host.
   sigset_t all, none;
@@ -180,6 +182,12 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
   if (getppid() != static_cast<pid_t>(parent)) return nullptr;
+  // The signal above can be ignored or caught by a plug-in: a thread of the host's own also
+  // watches for the editor's end and then ends the whole group.
+  std::thread([parent] {
+    while (getppid() == static_cast<pid_t>(parent)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(0, SIGKILL);
+  }).detach();
   // A crashing plug-in leaves no core file behind.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);

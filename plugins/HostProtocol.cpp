@@ -21,7 +21,8 @@ constexpr std::uint64_t MaxFieldSize = std::numeric_limits<std::uint32_t>::max()
 
 TFrameHeader ParseFrameHeader(const char* bytes) {
   return {static_cast<THostMessage>(static_cast<unsigned char>(bytes[0])),
-          static_cast<std::uint32_t>(GetLittleEndian(std::string_view(bytes + 1, 4)))};
+          static_cast<std::uint32_t>(GetLittleEndian(std::string_view(bytes + 1, 4))),
+          GetLittleEndian(std::string_view(bytes + 5, 8))};
 }
 
 TFrameWriter::TFrameWriter(THostMessage type) : FFrame(FrameHeaderSize, '\0') {
@@ -45,12 +46,13 @@ TFrameWriter& TFrameWriter::Bytes(std::string_view bytes) {
   return *this;
 }
 
-std::string TFrameWriter::Finish() {
+std::string TFrameWriter::Finish(std::uint64_t sequence) {
   const std::size_t payload = FFrame.size() - FrameHeaderSize;
   if (payload > MaxFieldSize) throw THostProtocolError("frame too large");
-  std::string size;
-  PutLittleEndian(size, payload, 4);
-  FFrame.replace(1, 4, size);
+  std::string header;
+  PutLittleEndian(header, payload, 4);
+  PutLittleEndian(header, sequence, 8);
+  FFrame.replace(1, 12, header);
   return std::move(FFrame);
 }
 

@@ -18,7 +18,7 @@ class THostProtocolError : public TQuorvelError {
 
 // Changes whenever a message changes; the host announces it first and the editor refuses any
 // other.
-inline constexpr std::uint32_t HostProtocolVersion = 1;
+inline constexpr std::uint32_t HostProtocolVersion = 2;
 
 enum class THostMessage : std::uint8_t {
   Hello = 1,       // host: version
@@ -34,9 +34,11 @@ enum class TQueryStatus : std::uint8_t { Answered = 0, LeftOut = 1 };
 enum class TLoadStatus : std::uint8_t { Loaded = 0, Failed = 1 };
 enum class TCallStatus : std::uint8_t { NotApplied = 0, Applied = 1, Overrun = 2 };
 
-// Every frame: one byte of message type, then the payload's size as 4 bytes (least significant
-// first), then the payload.
-inline constexpr std::size_t FrameHeaderSize = 5;
+// Every frame: one byte of message type, the payload's size as 4 bytes (least significant
+// first), the sequence number as 8 bytes, then the payload. A reply carries the number of the
+// request it answers (the host counts the requests it has read; its greeting is 0), so bytes
+// the host sends unasked never pass for the answer to a later request.
+inline constexpr std::size_t FrameHeaderSize = 13;
 
 // The largest payload the editor accepts from a host: four HTML pieces with their size fields
 // and a status byte, with room to spare. Anything bigger is a broken or hostile host.
@@ -45,6 +47,7 @@ inline constexpr std::uint32_t MaxHostPayloadSize = 4 * (10000 + 4) + 64;
 struct TFrameHeader {
   THostMessage Type;
   std::uint32_t Size;
+  std::uint64_t Sequence;
 };
 
 // Reads a header from FrameHeaderSize bytes.
@@ -59,7 +62,7 @@ class TFrameWriter {
   // Throws THostProtocolError when bytes do not fit a 4-byte size.
   TFrameWriter& Bytes(std::string_view bytes);
   // The frame with its header filled in; throws THostProtocolError when the payload is over 4 GiB.
-  std::string Finish();
+  std::string Finish(std::uint64_t sequence = 0);
 
  private:
   std::string FFrame;

@@ -80,12 +80,19 @@ class TPlugInHostConnection {
   // runs about every WaiterInterval meanwhile and may throw to end the wait. Throws THostLost
   // when the host ends or its reply breaks the protocol.
   std::string Exchange(const std::string& request, THostMessage replyType, const TTick& tick) {
+    // Bytes already waiting before a request was sent were never asked for: the host is out of
+    // step with the editor.
+    if (!request.empty()) {
+      if (!Receive() || !FIn.empty()) throw THostLost();
+      ++FRequests;
+    }
     std::size_t sent = 0;
     auto nextTick = TClock::now() + WaiterInterval;
     bool ended = false;
     for (;;) {
       if (std::optional<std::string> reply = TakeFrame(replyType)) {
         if (sent < request.size()) throw THostLost();  // answered what it has not read
+        if (!FIn.empty()) throw THostLost();            // and said more than the answer
         return std::move(*reply);
       }
       if (ended) throw THostLost();
@@ -112,6 +119,7 @@ class TPlugInHostConnection {
 
   void Kill() { FProcess->Kill(); }
   long ProcessNumber() const { return FProcess->ProcessNumber(); }
+  bool HasEnded() { return FProcess->HasEnded(); }
 
  private:
   // Reads what has arrived; false once the channel is closed and drained.
@@ -129,7 +137,7 @@ class TPlugInHostConnection {
   std::optional<std::string> TakeFrame(THostMessage type) {
     if (FIn.size() < FrameHeaderSize) return std::nullopt;
     const TFrameHeader header = ParseFrameHeader(FIn.data());
-    if (header.Type != type || header.Size > MaxHostPayloadSize) throw THostLost();
+    if (header.Type != type || header.Size > MaxHostPayloadSize || header.Sequence != FRequests) throw THostLost();
     if (FIn.size() < FrameHeaderSize + header.Size) return std::nullopt;
     std::string payload = FIn.substr(FrameHeaderSize, header.Size);
     FIn.erase(0, FrameHeaderSize + header.Size);
@@ -138,6 +146,7 @@ class TPlugInHostConnection {
 
   std::unique_ptr<THostProcess> FProcess;
   std::string FIn;
+  std::uint64_t FRequests = 0;  // requests sent; the reply to the last one carries this number
 };
 
 TPlugInFaultError::TPlugInFaultError(const char* messageTemplate, const std::string& plugInName)
@@ -282,6 +291,9 @@ TPlugInResult TPlugInHosts::Invoke(const std::string& dir, const TPlugInInfo& pl
     if (waiter(elapsed, running != nullptr ? running->ProcessNumber() : 0) == TWaitAnswer::Stop)
       throw THostStopped();
   };
+  // Hosts that have ended since their last call are let go (and their processes reaped).
+  for (auto host = FHosts.begin(); host != FHosts.end();)
+    host = host->second->HasEnded() ? FHosts.erase(host) : std::next(host);
   auto found = FHosts.find(path);
   // A host that is lost or stopped is ended at once, with whatever it started; the next call
   // of the plug-in starts a new one.

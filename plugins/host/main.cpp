@@ -25,8 +25,8 @@ bool ReadRequest(THostChannel& channel, THostMessage& type, std::string& payload
   return channel.ReadAll(payload.data(), payload.size());
 }
 
-bool Send(THostChannel& channel, TFrameWriter& frame) {
-  const std::string bytes = frame.Finish();
+bool Send(THostChannel& channel, TFrameWriter& frame, std::uint64_t sequence) {
+  const std::string bytes = frame.Finish(sequence);
   return channel.WriteAll(bytes.data(), bytes.size());
 }
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   if (!channel) return 2;
   TFrameWriter hello(THostMessage::Hello);
   hello.Number(HostProtocolVersion);
-  if (!Send(*channel, hello)) channel->EndWithChildren();
+  if (!Send(*channel, hello, 0)) channel->EndWithChildren();
 
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
   TGetPlugInHTML getHtml = nullptr;
   THostMessage type{};
   std::string payload;
+  std::uint64_t served = 0;
   while (ReadRequest(*channel, type, payload)) {
+    ++served;
     TFrameReader request(payload);
     TFrameWriter reply(THostMessage::Hello);
     if (type == THostMessage::Query) {
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     } else {
       break;  // a request out of order: the editor and this host disagree
     }
-    if (!Send(*channel, reply)) break;
+    if (!Send(*channel, reply, served)) break;
   }
   // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
   // started may outlive the host.

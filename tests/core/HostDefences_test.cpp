@@ -1,0 +1,175 @@
+// The plug-in host's defences against a plug-in that writes to the channel unasked or outlives
+// a killed editor.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlugInFolder.h"
+#include "platform/SystemPaths.h"
+#include "plugins/PlugInHost.h"
+
+namespace {
+
+std::string So(const std::string& name) { return name + LibrarySuffix(); }
+
+// Copies a probe plug-in (built apart from the other test plug-ins) into folder as fileName.
+std::string AddProbe(const TPlugInFolder& folder, const std::string& probe, std::string fileName = {}) {
+  if (fileName.empty()) fileName = So(probe);
+  std::filesystem::copy_file(std::string(QUORVEL_TEST_PLUGIN_DIR) + "../ProbePlugIns/" + So(probe),
+                             PathFromUtf8(folder.Dir() + fileName));
+  return fileName;
+}
+
+TWaitAnswer KeepWaiting(std::chrono::milliseconds, long) { return TWaitAnswer::Continue; }
+
+bool IsRunning(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+bool EndsWithin(long pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !IsRunning(pid);
+}
+
+// Bytes a host sends between calls answer nothing: they must never pass for the next call's
+// reply, nor push every later reply one call back.
+TEST(HostDefences, FrameWrittenBetweenCallsNeverPassesForTheNextReply) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  const TPlugInInfo probe{"UnaskedReply", "", AddProbe(folder, "UnaskedReply")};
+  const auto call = [&]() -> std::string {
+    try {
+      return hosts.Invoke(folder.Dir(), probe, 0, "", KeepWaiting).Fragment;
+    } catch (const TPlugInCrashError&) {
+      return "crash";
+    }
+  };
+  ASSERT_EQ(call(), "call 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the unasked frame is in the channel
+  const std::string second = call();
+  const std::string third = call();
+  // Sound: the second call's host is lost (crash) and the third starts afresh ("call 1"), or
+  // each call gets its own reply.
+  EXPECT_NE(second, "unasked");
+  EXPECT_TRUE(third == "call 1" || third == "call 3") << "third call got: " << third;
+}
+
+// The scan asks every library in one host: a frame one library leaves behind must not become
+// the next library's answer, shifting every later name onto another file.
+TEST(HostDefences, FrameWrittenDuringTheScanNeverNamesAnotherLibrary) {
+  TPlugInFolder folder;
+  AddProbe(folder, "UnaskedQuery", So("a"));
+  AddProbe(folder, "SlowName", So("b"));
+  folder.Add("Counter", So("c"));
+  std::vector<std::string> listed;
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) listed.push_back(p.Name + " @ " + p.FileName);
+  for (const std::string& entry : listed) EXPECT_EQ(entry.find("Forged"), std::string::npos) << entry;
+  // Whatever is left out, no name may sit beside another library's file.
+  for (const std::string& entry : listed)
+    EXPECT_TRUE(entry == "UnaskedQuery @ " + So("a") || entry == "SlowName @ " + So("b") ||
+                entry == "Counter @ " + So("c"))
+        << entry;
+}
+
+// A plug-in that ignores SIGTERM (as many runtimes with their own signal handling do) must not
+// keep its host running once the editor has been killed.
+TEST(HostDefences, HostOfAPlugInIgnoringTermEndsWhenTheEditorIsKilled) {
+  TPlugInFolder folder;
+  AddProbe(folder, "IgnoreTerm");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t editor = fork();
+  ASSERT_GE(editor, 0);
+  if (editor == 0) {
+    close(report[0]);
+    TPlugInHosts hosts;
+    bool told = false;
+    try {
+      hosts.Invoke(folder.Dir(), {"IgnoreTerm", "", So("IgnoreTerm")}, 0, "", [&](auto elapsed, long host) {
+        // Reported once the plug-in has surely reached its loop.
+        if (!told && host != 0 && elapsed > std::chrono::milliseconds(300))
+          told = write(report[1], &host, sizeof host) == sizeof host;
+        return TWaitAnswer::Continue;
+      });
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  close(report[1]);
+  long host = 0;
+  const bool got = read(report[0], &host, sizeof host) == sizeof host;
+  close(report[0]);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(IsRunning(host));
+  kill(editor, SIGKILL);
+  int status = 0;
+  waitpid(editor, &status, 0);
+  const bool ended = EndsWithin(host, std::chrono::milliseconds(3000));
+  if (!ended) kill(static_cast<pid_t>(-host), SIGKILL);  // leave no orphan behind the test
+  EXPECT_TRUE(ended) << "host " << host << " still runs after the editor was killed";
+}
+
+bool IsZombie(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+long ParentOf(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return std::stol(line.substr(close + 4));
+}
+
+// A host that dies between calls (a plug-in's own thread crashing it, the system ending it) is
+// reaped at the next choice of any plug-in, not left a zombie until its own is chosen again.
+TEST(HostDefences, HostThatDiesBetweenCallsIsNotLeftAZombie) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
+  const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);
+  const long host = ParentOf(child);
+  ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
+  kill(static_cast<pid_t>(host), SIGKILL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
+  hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting);
+  EXPECT_FALSE(IsZombie(host)) << "host " << host << " is a zombie";
+}
+
+// The plug-in sees only its standard streams and the channel: no descriptor the editor holds.
+TEST(HostDefences, EditorsDescriptorsDoNotReachThePlugIn) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  // A descriptor opened without close-on-exec, as libraries inside the editor open some.
+  const int stray = fcntl(1, F_DUPFD, 100);
+  ASSERT_GE(stray, 0);
+  const TPlugInInfo probe{"ListFds", "", AddProbe(folder, "ListFds")};
+  const std::string fds = hosts.Invoke(folder.Dir(), probe, 0, "", KeepWaiting).Fragment;
+  close(stray);
+  EXPECT_EQ(fds, "") << "descriptors open in the plug-in: " << fds;
+}
+
+}  // namespace
+#endif  // _WIN32
