@@ -23,7 +23,7 @@ fi
 started=$(date +%s)
 wxconfig=$("$root/scripts/windows/build-wx.sh" x86_64)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=ON \
   -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
 cmake --build "$build" --target quorvel_gui_tests Quorvel quorvel_window_text quorvel_sample_plugins
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display

@@ -1,5 +1,7 @@
 // Hostile plug-ins through the real window: the page, the selection, Undo and the modified flag
 // stay as they were, the user is told, and the next plug-in works; the "still running" box.
+// The hostile plug-ins are built for the POSIX host (.so); on Windows this file holds nothing.
+#ifndef _WIN32
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/dialog.h>
@@ -162,3 +164,5 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
 }
 
 }  // namespace
+
+#endif  // _WIN32

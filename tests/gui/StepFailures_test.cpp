@@ -1,6 +1,8 @@
 // Plug-in steps, Undo and Open that fail part-way: the control running out of memory, a refused
 // step on a full undo stack. Each must leave the document, the undo stack and the file on disk
 // as they were.
+// The plug-ins here are the POSIX host's (.so, dlsym); on Windows this file holds nothing.
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -281,3 +283,5 @@ TEST_F(StepFailuresTest, PreviewTabChosenDuringACallShowsThePage) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
