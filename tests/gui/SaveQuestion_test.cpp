@@ -1,16 +1,12 @@
 // The save question through the real message box: Escape answers neither Yes nor No, and the
 // command it interrupted is abandoned with the document kept.
 #include <gtest/gtest.h>
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
-#else
-#include <gtk/gtk.h>
-#endif
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "MessageBoxes.h"
 #include "ScriptedInteraction.h"
 #include "app/HtmlEditor.h"
 #include "app/frmMain.h"
@@ -27,26 +23,6 @@ class TRealQuestion : public TScriptedInteraction {
   }
 };
 
-// Brings the visible message box to the front for the keyboard; false while there is none.
-#ifdef __WXMSW__
-bool FrontMessageBox() {
-  HWND box = FindWindowW(L"#32770", nullptr);  // the system's dialog class
-  if (box == nullptr || !IsWindowVisible(box)) return false;
-  SetForegroundWindow(box);
-  return true;
-}
-#else
-bool FrontMessageBox() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* w = windows; w != nullptr; w = w->next)
-    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-      found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  if (found != nullptr) gtk_window_present(GTK_WINDOW(found));
-  return found != nullptr;
-}
-#endif
 
 TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   TRealQuestion user;

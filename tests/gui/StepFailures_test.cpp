@@ -158,7 +158,7 @@ TEST_F(StepFailuresTest, RefusedStepOnAFullUndoStackKeepsEveryLevel) {
 
 }  // namespace
 
-#include <gtk/gtk.h>
+#include "MessageBoxes.h"
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -187,15 +187,6 @@ class TRealMessages : public TScriptedInteraction {
   }
 };
 
-GtkWidget* ShownMessageBox() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* w = windows; w != nullptr; w = w->next)
-    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-      found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  return found;
-}
 
 // The user types and closes the window while a plug-in runs. The close waits for the call, but
 // must also wait for the command: here it runs inside the message the command shows after the
@@ -230,10 +221,8 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
   bool pressed = false;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    GtkWidget* box = ShownMessageBox();
-    if (box == nullptr || pressed) return;
+    if (pressed || !FrontMessageBox()) return;
     pressed = true;
-    gtk_window_present(GTK_WINDOW(box));
     wxUIActionSimulator().Char(WXK_RETURN);
   });
   timer.Start(300);

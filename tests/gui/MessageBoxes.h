@@ -1,0 +1,29 @@
+// The real message box on screen, for tests that answer it as the user would.
+#pragma once
+
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
+#else
+#include <gtk/gtk.h>
+#endif
+
+// Brings the visible message box to the front for the keyboard; false while there is none.
+#ifdef __WXMSW__
+inline bool FrontMessageBox() {
+  HWND box = FindWindowW(L"#32770", nullptr);  // the system's dialog class
+  if (box == nullptr || !IsWindowVisible(box)) return false;
+  SetForegroundWindow(box);
+  return true;
+}
+#else
+inline bool FrontMessageBox() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w != nullptr; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  if (found != nullptr) gtk_window_present(GTK_WINDOW(found));
+  return found != nullptr;
+}
+#endif
