@@ -35,25 +35,32 @@ done
 "$work/root/usr/bin/quorvel-plugin-check" "$app"/PlugIns/*.so
 
 # A plug-in built against the packaged header that leaves a mark when the editor's scan asks its
-# name: the editor started through /usr/bin/quorvel must find PlugIns beside its real executable.
+# name and another when it is chosen from the menu: the editor started through /usr/bin/quorvel
+# must find PlugIns beside its real executable, list the plug-in under "插件" and run it through the
+# packaged host program. Its file name sorts first, so it is the menu's first item.
 mark="$work/scanned"
+chosen="$work/chosen"
 cat > "$work/Mark.c" <<C
 #include <stdio.h>
 #include <string.h>
 #include "plugins/QuorvelPlugIn.h"
-QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-  FILE* file = fopen("$mark", "w");
+static void Touch(const char* path) {
+  FILE* file = fopen(path, "w");
   if (file != NULL) fclose(file);
+}
+QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
+  Touch("$mark");
   strcpy(Name, "Mark");
 }
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) { strcpy(Description, "Mark"); }
 QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW w, const char* s, char* f, char* b, char* a,
                                                        char* h) {
   (void)w; (void)s; (void)f; (void)b; (void)a; (void)h;
+  Touch("$chosen");
   return QUORVEL_FALSE;
 }
 C
-cc -shared -fPIC -fvisibility=hidden -I"$work/root/usr/include/quorvel" -o "$app/PlugIns/Mark.so" "$work/Mark.c"
+cc -shared -fPIC -fvisibility=hidden -I"$work/root/usr/include/quorvel" -o "$app/PlugIns/0Mark.so" "$work/Mark.c"
 
 "$work/root/usr/bin/quorvel" &
 pid=$!
@@ -68,3 +75,18 @@ done
 for _ in $(seq 1 100); do [ -e "$mark" ] && break; sleep 0.1; done
 [ -e "$mark" ] || { echo "the packaged editor did not scan $app/PlugIns"; exit 1; }
 echo "packaged editor started from $work/root/usr/bin/quorvel and scanned its PlugIns folder"
+
+# Chosen from the menu by keyboard, as a user without a mouse would: F10 opens "文件(&F)", two steps
+# right reach "插件", Down selects its first item and Return chooses it.
+# A key that overtakes the menu's opening on a busy machine lands in the text instead, so a try
+# that runs nothing is closed with Escape and made again.
+for attempt in 1 2 3; do
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key --window "$win" F10
+  for key in Right Right Down Return; do sleep "0.$((2 * attempt))"; xdotool key "$key"; done
+  for _ in $(seq 1 50); do [ -e "$chosen" ] && break; sleep 0.1; done
+  [ -e "$chosen" ] && break
+  xdotool key Escape Escape Escape
+done
+[ -e "$chosen" ] || { echo "choosing the first item of 插件 did not run the packaged plug-in"; exit 1; }
+echo "its 插件 menu listed the plug-in and choosing it ran it through the packaged host program"
