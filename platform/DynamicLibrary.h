@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // A generic function address; cast it to the export's real type before calling.
@@ -46,6 +47,10 @@ class TDynamicLibrary {
   void* FHandle = nullptr;
   bool FKept = false;
 };
+
+// The system loader's message for the last load that failed on this thread, for a plug-in author
+// to read (the loader's language and encoding; ASCII in the usual case).
+std::string LastLoadError();
 
 // Whether name ends in LibrarySuffix() in any mix of ASCII case.
 bool HasLibrarySuffix(const std::filesystem::path& name);

@@ -21,6 +21,11 @@ TProcAddress TDynamicLibrary::Lookup(const char* name) const {
 
 void TDynamicLibrary::ReleaseHandle(void* handle) { dlclose(handle); }
 
+std::string LastLoadError() {
+  const char* message = dlerror();
+  return message != nullptr ? message : "the path names no folder, so it is not loaded";
+}
+
 std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folder) {
   if (folder.empty()) return {};  // no folder at all, not the current one
   std::vector<std::filesystem::path> names;

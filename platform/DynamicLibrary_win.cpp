@@ -24,7 +24,10 @@ std::wstring WideLibrarySuffix() {
 
 TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& fullPath) {
   // A relative name would make the loader search: only absolute paths are loaded.
-  if (!IsFullPath(fullPath.native())) return {};
+  if (!IsFullPath(fullPath.native())) {
+    SetLastError(ERROR_BAD_PATHNAME);
+    return {};
+  }
   // The loader wants backslashes: with forward ones it may not treat the name as a path.
   std::filesystem::path path = fullPath;
   path.make_preferred();
@@ -32,7 +35,9 @@ TDynamicLibrary TDynamicLibrary::Load(const std::filesystem::path& fullPath) {
   DWORD oldMode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const DWORD error = GetLastError();  // kept for LastLoadError
   SetThreadErrorMode(oldMode, nullptr);
+  SetLastError(error);
   return TDynamicLibrary(reinterpret_cast<void*>(module));
 }
 
@@ -42,6 +47,17 @@ TProcAddress TDynamicLibrary::Lookup(const char* name) const {
 }
 
 void TDynamicLibrary::ReleaseHandle(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+std::string LastLoadError() {
+  const DWORD code = GetLastError();
+  char text[512] = {};
+  const DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                    MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
+  std::string message = "LoadLibrary failed with error " + std::to_string(code);
+  if (size > 0) message += ": " + std::string(text, size);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
+  return message;
+}
 
 std::vector<std::filesystem::path> ListLibraryFiles(const std::filesystem::path& folder) {
   if (folder.empty()) return {};  // no folder at all, not the current one

@@ -7,6 +7,13 @@
 #include <filesystem>
 #include <memory>
 
+// How a child process ended: by itself with an exit status, or ended by a signal (POSIX) or an
+// unhandled exception (Windows, where the code is the exception's).
+struct THostProcessEnd {
+  bool Signalled = false;
+  int Code = 0;  // the exit status, the signal number or the exception code
+};
+
 // The running child and the parent's end of its channel. The channel is neither the child's
 // standard input nor its output: what the child prints goes where the parent's output goes.
 // Ending the object ends the child and every process it started that stayed in its group
@@ -29,6 +36,9 @@ class THostProcess {
 
   // True once the child process has ended (it is then reaped).
   bool HasEnded();
+  // How the child ended; meaningful once HasEnded is true. After Kill, the kill's own signal or
+  // code unless the child had ended before.
+  THostProcessEnd End() const;
   // Ends the child, and what it started, at once.
   void Kill();
   long ProcessNumber() const { return FProcessNumber; }

@@ -54,6 +54,12 @@ struct THostProcess::TNative {
   int Channel = -1;
   pid_t Pid = -1;
   bool Ended = false;
+  THostProcessEnd How;
+  void Reaped(int status) {
+    Ended = true;
+    if (WIFSIGNALED(status)) How = {true, WTERMSIG(status)};
+    else if (WIFEXITED(status)) How = {false, WEXITSTATUS(status)};
+  }
 };
 
 std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& program) {
@@ -135,9 +141,12 @@ bool THostProcess::HasEnded() {
   if (FNative->Ended) return true;
   int status = 0;
   const pid_t r = waitpid(FNative->Pid, &status, WNOHANG);
-  if (r == FNative->Pid || (r < 0 && errno == ECHILD)) FNative->Ended = true;
+  if (r == FNative->Pid) FNative->Reaped(status);
+  if (r < 0 && errno == ECHILD) FNative->Ended = true;
   return FNative->Ended;
 }
+
+THostProcessEnd THostProcess::End() const { return FNative->How; }
 
 void THostProcess::Kill() {
   // The whole group: the host and any process its plug-in started. The group outlives its
@@ -145,8 +154,10 @@ void THostProcess::Kill() {
   kill(-FNative->Pid, SIGKILL);
   if (!FNative->Ended) {
     int status = 0;
-    while (waitpid(FNative->Pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t r;
+    while ((r = waitpid(FNative->Pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (r == FNative->Pid) FNative->Reaped(status);
     FNative->Ended = true;
   }
 }
@@ -188,6 +199,9 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
     while (getppid() == static_cast<pid_t>(parent)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(0, SIGKILL);
   }).detach();
+  // A fault in the plug-in ends the host with its signal, which the editor and the checker read,
+  // even in a build whose sanitizer installed handlers of its own.
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
   // A crashing plug-in leaves no core file behind.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);

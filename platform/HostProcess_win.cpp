@@ -128,6 +128,14 @@ bool THostProcess::HasEnded() {
   return FNative->Ended;
 }
 
+THostProcessEnd THostProcess::End() const {
+  DWORD code = 0;
+  if (!GetExitCodeProcess(FNative->Process.Get(), &code) || code == STILL_ACTIVE) return {};
+  // Exception codes have their two top bits set; anything else is an exit status.
+  const bool exception = (code & 0xC0000000u) == 0xC0000000u;
+  return {exception, static_cast<int>(code)};
+}
+
 void THostProcess::Kill() {
   if (FNative->Job.Get() != nullptr) TerminateJobObject(FNative->Job.Get(), 1);
   TerminateProcess(FNative->Process.Get(), 1);

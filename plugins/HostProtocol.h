@@ -18,21 +18,32 @@ class THostProtocolError : public TQuorvelError {
 
 // Changes whenever a message changes; the host announces it first and the editor refuses any
 // other.
-inline constexpr std::uint32_t HostProtocolVersion = 2;
+inline constexpr std::uint32_t HostProtocolVersion = 3;
 
+// The host reports what it saw and leaves every judgement to its caller: the editor applies the
+// contract's checks to the reply, the plug-in checker reports on it.
 enum class THostMessage : std::uint8_t {
   Hello = 1,       // host: version
-  Query = 2,       // editor: library path (UTF-8); the host loads, asks name and description, releases
-  QueryReply = 3,  // host: status, name bytes, description bytes
+  Query = 2,       // editor: library path (UTF-8), parts to ask (TQueryParts); the host loads,
+                   // asks, releases
+  QueryReply = 3,  // host: library report, then the name buffer and the description buffer
+                   // when asked for and exported
   Load = 4,        // editor: library path (UTF-8); the host loads it for good
-  LoadReply = 5,   // host: status
+  LoadReply = 5,   // host: library report
   Call = 6,        // editor: window, has selection, selection bytes
-  CallReply = 7,   // host: status, then the four pieces when the status is TCallStatus::Applied
+  CallReply = 7,   // host: result register, nanoseconds the call took, the four buffers
 };
 
-enum class TQueryStatus : std::uint8_t { Answered = 0, LeftOut = 1 };
-enum class TLoadStatus : std::uint8_t { Loaded = 0, Failed = 1 };
-enum class TCallStatus : std::uint8_t { NotApplied = 0, Applied = 1, Overrun = 2 };
+// The library report: a byte 1 when the library loaded (else 0), the loader's message (bytes, at
+// most MaxLoaderMessageSize, empty after a load), a byte of TExport bits.
+enum TExport : std::uint8_t { ExportsName = 1, ExportsDescription = 2, ExportsHtml = 4 };
+// Which of GetPlugInName and GetPlugInDescription a query calls.
+enum TQueryParts : std::uint8_t { QueryName = 1, QueryDescription = 2, QueryBoth = 3 };
+// A buffer the plug-in wrote: a byte of TBufferFlags, then its bytes before the first NUL (all of
+// them when it holds none).
+enum TBufferFlags : std::uint8_t { BufferHasNul = 1, BufferGuardHit = 2 };
+
+inline constexpr std::size_t MaxLoaderMessageSize = 2048;
 
 // Every frame: one byte of message type, the payload's size as 4 bytes (least significant
 // first), the sequence number as 8 bytes, then the payload. A reply carries the number of the
@@ -40,9 +51,10 @@ enum class TCallStatus : std::uint8_t { NotApplied = 0, Applied = 1, Overrun = 2
 // the host sends unasked never pass for the answer to a later request.
 inline constexpr std::size_t FrameHeaderSize = 13;
 
-// The largest payload the editor accepts from a host: four HTML pieces with their size fields
-// and a status byte, with room to spare. Anything bigger is a broken or hostile host.
-inline constexpr std::uint32_t MaxHostPayloadSize = 4 * (10000 + 4) + 64;
+// The largest payload the editor accepts from a host: the call reply (two numbers and four
+// 10000-byte buffers with their flags and sizes), with room to spare. Anything bigger is a
+// broken or hostile host.
+inline constexpr std::uint32_t MaxHostPayloadSize = 2 * 8 + 4 * (1 + 4 + 10000) + 64;
 
 struct TFrameHeader {
   THostMessage Type;

@@ -96,7 +96,7 @@ enum class TWaitAnswer { Continue, Stop };
 using TPlugInWaiter = std::function<TWaitAnswer(std::chrono::milliseconds elapsed, long hostProcess)>;
 inline constexpr std::chrono::milliseconds WaiterInterval{15};
 
-class TPlugInHostConnection;
+class THostClient;
 
 // The editor's hosts: one per plug-in library, started at the plug-in's first choice and kept,
 // so the library stays loaded and its globals keep their values from one call to the next.
@@ -119,5 +119,5 @@ class TPlugInHosts {
                        std::string_view selectedText, const TPlugInWaiter& waiter);
 
  private:
-  std::map<std::string, std::unique_ptr<TPlugInHostConnection>> FHosts;
+  std::map<std::string, std::unique_ptr<THostClient>> FHosts;
 };

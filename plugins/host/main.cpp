@@ -1,6 +1,7 @@
 // The plug-in host program: loads plug-in libraries in a process of its own and answers the
 // editor's requests over the channel named on its command line, one at a time, on this thread.
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -30,46 +31,69 @@ bool Send(THostChannel& channel, TFrameWriter& frame, std::uint64_t sequence) {
   return channel.WriteAll(bytes.data(), bytes.size());
 }
 
-// A buffer's bytes up to and including its first NUL, or all of them when there is none; the
-// editor checks the NUL itself.
-std::string_view Written(const TGuardedBuffer& buffer) {
+// A buffer as the plug-in left it: its flags, then its bytes before the first NUL (all of them
+// when there is none).
+void PutBuffer(TFrameWriter& reply, const TGuardedBuffer& buffer) {
   const std::optional<std::string> text = buffer.Text();
-  const std::size_t size = text ? text->size() + 1 : buffer.Capacity();
-  return std::string_view(buffer.Data(), size);
+  std::uint8_t flags = 0;
+  if (text) flags |= BufferHasNul;
+  if (!buffer.GuardIntact()) flags |= BufferGuardHit;
+  reply.Byte(flags).Bytes(text ? std::string_view(*text) : std::string_view(buffer.Data(), buffer.Capacity()));
 }
 
-TFrameWriter Query(const std::string& path) {
+// What loading found: whether it loaded, the loader's message, the exports.
+void PutLibrary(TFrameWriter& reply, const TDynamicLibrary& library, const std::string& loadError) {
+  std::uint8_t exports = 0;
+  if (library.Lookup(QUORVEL_GET_PLUGIN_NAME) != nullptr) exports |= ExportsName;
+  if (library.Lookup(QUORVEL_GET_PLUGIN_DESCRIPTION) != nullptr) exports |= ExportsDescription;
+  if (library.Lookup(QUORVEL_GET_PLUGIN_HTML) != nullptr) exports |= ExportsHtml;
+  reply.Byte(library ? 1 : 0).Bytes(std::string_view(loadError).substr(0, MaxLoaderMessageSize)).Byte(exports);
+}
+
+TDynamicLibrary LoadLibraryAt(std::string_view path, std::string& loadError) {
+  TDynamicLibrary library = TDynamicLibrary::Load(PathFromUtf8(path));
+  if (!library) loadError = LastLoadError();
+  return library;
+}
+
+// Asks a name-sized buffer of the export, when the library has it.
+void Ask(TFrameWriter& reply, const TDynamicLibrary& library, const char* name) {
+  const auto get = library.Lookup<TGetPlugInName>(name);
+  if (get == nullptr) return;
+  TGuardedBuffer buffer(QUORVEL_NAME_SIZE);
+  get(buffer.Data());
+  PutBuffer(reply, buffer);
+}
+
+TFrameWriter Query(TFrameReader request) {
+  const std::string_view path = request.Bytes(std::string::npos);
+  const std::uint8_t parts = request.Byte();
+  std::string loadError;
+  const TDynamicLibrary library = LoadLibraryAt(path, loadError);
   TFrameWriter reply(THostMessage::QueryReply);
-  const TDynamicLibrary library = TDynamicLibrary::Load(PathFromUtf8(path));
-  const auto getName = library.Lookup<TGetPlugInName>(QUORVEL_GET_PLUGIN_NAME);
-  const auto getDescription = library.Lookup<TGetPlugInDescription>(QUORVEL_GET_PLUGIN_DESCRIPTION);
-  if (getName == nullptr) return std::move(reply.Byte(static_cast<std::uint8_t>(TQueryStatus::LeftOut)));
-  TGuardedBuffer name(QUORVEL_NAME_SIZE);
-  getName(name.Data());
-  if (getDescription == nullptr || !name.GuardIntact())
-    return std::move(reply.Byte(static_cast<std::uint8_t>(TQueryStatus::LeftOut)));
-  TGuardedBuffer description(QUORVEL_NAME_SIZE);
-  getDescription(description.Data());
-  if (!description.GuardIntact()) return std::move(reply.Byte(static_cast<std::uint8_t>(TQueryStatus::LeftOut)));
-  reply.Byte(static_cast<std::uint8_t>(TQueryStatus::Answered)).Bytes(Written(name)).Bytes(Written(description));
+  PutLibrary(reply, library, loadError);
+  if (parts & QueryName) Ask(reply, library, QUORVEL_GET_PLUGIN_NAME);
+  if (parts & QueryDescription) Ask(reply, library, QUORVEL_GET_PLUGIN_DESCRIPTION);
   return reply;
 }
 
-TFrameWriter Call(TGetPlugInHTML getHtml, TFrameReader request) {
+// GetPlugInHTML read as returning the whole 32-bit result register: the contract's result is its
+// lowest byte, and the rest shows a plug-in that returns a wider integer.
+using TWideGetPlugInHTML = std::uint32_t(QUORVEL_CALL*)(QUORVEL_WINDOW, const char*, char*, char*, char*, char*);
+
+TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
   const auto window = static_cast<QUORVEL_WINDOW>(request.Number());
   const bool hasSelection = request.Byte() != 0;
   const std::string selection(request.Bytes(std::string::npos));
   std::array<TGuardedBuffer, 4> pieces{TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE),
                                        TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE)};
-  const QUORVEL_BOOL result = getHtml(window, hasSelection ? selection.c_str() : nullptr, pieces[0].Data(),
-                                      pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint32_t result = getHtml(window, hasSelection ? selection.c_str() : nullptr, pieces[0].Data(),
+                                       pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   TFrameWriter reply(THostMessage::CallReply);
-  // An overrun counts even with a false result: the plug-in wrote where it had no right to.
-  for (const TGuardedBuffer& piece : pieces)
-    if (!piece.GuardIntact()) return std::move(reply.Byte(static_cast<std::uint8_t>(TCallStatus::Overrun)));
-  if (result == QUORVEL_FALSE) return std::move(reply.Byte(static_cast<std::uint8_t>(TCallStatus::NotApplied)));
-  reply.Byte(static_cast<std::uint8_t>(TCallStatus::Applied));
-  for (const TGuardedBuffer& piece : pieces) reply.Bytes(Written(piece));
+  reply.Number(result).Number(static_cast<std::uint64_t>(std::chrono::nanoseconds(elapsed).count()));
+  for (const TGuardedBuffer& piece : pieces) PutBuffer(reply, piece);
   return reply;
 }
 
@@ -85,7 +109,7 @@ int main(int argc, char** argv) {
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
   TDynamicLibrary library;
-  TGetPlugInHTML getHtml = nullptr;
+  TWideGetPlugInHTML getHtml = nullptr;
   THostMessage type{};
   std::string payload;
   std::uint64_t served = 0;
@@ -94,13 +118,14 @@ int main(int argc, char** argv) {
     TFrameReader request(payload);
     TFrameWriter reply(THostMessage::Hello);
     if (type == THostMessage::Query) {
-      reply = Query(std::string(request.Bytes(std::string::npos)));
+      reply = Query(request);
     } else if (type == THostMessage::Load && !library) {
-      library = TDynamicLibrary::Load(PathFromUtf8(request.Bytes(std::string::npos)));
+      std::string loadError;
+      library = LoadLibraryAt(request.Bytes(std::string::npos), loadError);
       library.KeepLoaded();
-      getHtml = library.Lookup<TGetPlugInHTML>(QUORVEL_GET_PLUGIN_HTML);
+      getHtml = library.Lookup<TWideGetPlugInHTML>(QUORVEL_GET_PLUGIN_HTML);
       reply = TFrameWriter(THostMessage::LoadReply);
-      reply.Byte(static_cast<std::uint8_t>(getHtml != nullptr ? TLoadStatus::Loaded : TLoadStatus::Failed));
+      PutLibrary(reply, library, loadError);
     } else if (type == THostMessage::Call && getHtml != nullptr) {
       reply = Call(getHtml, request);
     } else {

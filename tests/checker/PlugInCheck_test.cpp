@@ -14,11 +14,11 @@ struct TRun {
   int Status = -1;
 };
 
-TRun RunChecker(const std::string& arguments) {
+TRun RunChecker(const std::string& arguments, const std::string& environment = {}) {
   TRun run;
-  // Under AddressSanitizer the checker may hand fault signals back to their default action, as it
-  // does for each plug-in's process; other builds ignore the variable.
-  FILE* pipe = popen(("ASAN_OPTIONS=allow_user_segv_handler=1 " + std::string(QUORVEL_CHECKER) + " " + arguments +
+  // Under AddressSanitizer the plug-in host hands fault signals back to their default action, so a
+  // plug-in's crash ends it with its signal; other builds ignore the variable.
+  FILE* pipe = popen((environment + " ASAN_OPTIONS=allow_user_segv_handler=1 " + std::string(QUORVEL_CHECKER) + " " + arguments +
                       " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[4096];
@@ -102,6 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: GetPlugInHTML with every selection: ended the process (exit status 3)", 1},
         TCheckCase{CHECKER_PLUGIN("Hang"), "error: GetPlugInHTML with every selection: did not return in time", 1,
                    "--timeout 0.3"}));
+
+// The host is lost during the start-up questions: the finding names the step that lost it, and a
+// library whose loading never finished is not also said to lack its exports.
+TEST(CheckerOnLibrary, AHostLostDuringTheQuestionsNamesTheStepThatLostIt) {
+  const struct {
+    const char* Environment;
+    const char* Library;
+    const char* Expected;
+  } cases[] = {
+      {"QUORVEL_TEST_EXIT_AT_LOAD=1", TEST_PLUGIN("ExitAtLoad"), "error: loading: ended the process (exit status 4)"},
+      {"QUORVEL_TEST_HANG_AT_LOAD=1", TEST_PLUGIN("HangAtLoad"), "error: loading: did not return in time"},
+      {"", TEST_PLUGIN("CrashInName"), "error: GetPlugInName: crashed with SIGSEGV"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunChecker("--timeout 0.3 " + std::string(c.Library), c.Environment);
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find(c.Expected), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("does not export"), std::string::npos) << run.Output;
+  }
+}
 
 TEST(CheckerOnLibrary, AMissingFileIsAnErrorAndTheOthersAreStillChecked) {
   const TRun run = RunChecker(std::string(QUORVEL_TEST_PLUGIN_DIR) + "Missing.so " + SAMPLE("Bold"));

@@ -2,6 +2,8 @@
 // fields is refused rather than read past its end.
 #include "plugins/HostProtocol.h"
 
+#include "plugins/HostClient.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,40 @@ TEST(HostProtocol, LyingFramesAreRefused) {
   TFrameReader leftOver(std::string_view("xy"));
   leftOver.Byte();
   EXPECT_THROW(leftOver.End(), THostProtocolError);
+}
+
+// A buffer as a host reports it: the bytes and the two flags must describe a buffer the plug-in
+// could have left, or the reply is refused before the editor or the checker looks at it.
+TEST(HostProtocol, BufferFieldsThatCannotDescribeABufferAreRefused) {
+  const std::string full(8, 'x');
+  const struct {
+    const char* Name;
+    std::uint8_t Flags;
+    std::string Bytes;
+    bool Accepted;
+  } cases[] = {
+      {"text with its NUL", BufferHasNul, "abc", true},
+      {"empty text with its NUL", BufferHasNul, "", true},
+      {"no NUL, the buffer full", 0, full, true},
+      {"no NUL, written past the end", BufferGuardHit, full, true},
+      {"NUL flag on a full buffer", BufferHasNul, full, false},
+      {"no NUL flag on a short text", 0, "abc", false},
+      {"a NUL among the bytes", BufferHasNul, std::string("a\0b", 3), false},
+      {"more bytes than the buffer holds", 0, full + "x", false},
+      {"an unknown flag", BufferHasNul | 4, "abc", false},
+  };
+  for (const auto& c : cases) {
+    const std::string frame = TFrameWriter(THostMessage::CallReply).Byte(c.Flags).Bytes(c.Bytes).Finish();
+    TFrameReader reader(std::string_view(frame).substr(FrameHeaderSize));
+    if (!c.Accepted) {
+      EXPECT_THROW(ReadHostBuffer(reader, full.size()), THostProtocolError) << c.Name;
+      continue;
+    }
+    const THostBuffer buffer = ReadHostBuffer(reader, full.size());
+    EXPECT_EQ(buffer.Text, c.Bytes) << c.Name;
+    EXPECT_EQ(buffer.HasNul, (c.Flags & BufferHasNul) != 0) << c.Name;
+    EXPECT_EQ(buffer.GuardHit, (c.Flags & BufferGuardHit) != 0) << c.Name;
+  }
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-// The selections the checker calls every plug-in with, and the record format its probe process
-// sends back.
+// The checker's runs of a plug-in library through the plug-in host program, and the selections
+// it calls every plug-in with.
 #include "tools/plugin-check/PlugInProbe.h"
 
-#define QUORVEL_NO_PROTOTYPES
+#include <thread>
 
-#include "platform/DynamicLibrary.h"
-#include "plugins/GuardedBuffer.h"
+#include "platform/HostProcess.h"
+#include "platform/QuorvelError.h"
+#include "platform/SystemPaths.h"
+#include "plugins/HostClient.h"
 #include "plugins/PlugInHost.h"
-#include "plugins/QuorvelPlugIn.h"
-#include "tools/plugin-check/ProbeRecord.h"
 
 TProbeSelection MakeSelection(std::string label, std::string bytes) {
   // The editor hands over the selection without the blanks at its ends, and NULL when nothing is left.
@@ -33,152 +33,123 @@ std::vector<TProbeSelection> StandardSelections() {
   };
 }
 
-void TProbeRecordWriter::Buffer(char tag, const TProbeBuffer& buffer) {
-  std::string payload;
-  payload += static_cast<char>(buffer.HasNul);
-  payload += static_cast<char>(buffer.GuardIntact);
-  payload += buffer.Text;
-  Field(tag, payload);
-}
-
-void TProbeRecordWriter::Field(char tag, std::string_view payload) {
-  const auto size = static_cast<std::uint32_t>(payload.size());
-  FBytes += tag;
-  for (int i = 0; i < 4; ++i) FBytes += static_cast<char>((size >> (8 * i)) & 0xFF);
-  FBytes += payload;
-}
-
-std::vector<TProbeField> ParseProbeRecord(std::string_view bytes) {
-  std::vector<TProbeField> fields;
-  while (bytes.size() >= 5) {
-    std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) size |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1 + i])) << (8 * i);
-    if (bytes.size() - 5 < size) break;  // cut off by the end of the process
-    fields.push_back({bytes[0], std::string(bytes.substr(5, size))});
-    bytes.remove_prefix(5 + size);
-  }
-  return fields;
-}
-
-TProbeBuffer ProbeBufferOf(const std::string& payload) {
-  TProbeBuffer buffer;
-  if (payload.size() < 2) return buffer;
-  buffer.HasNul = payload[0] != 0;
-  buffer.GuardIntact = payload[1] != 0;
-  buffer.Text = payload.substr(2);
-  return buffer;
-}
-
 namespace {
 
-TProbeBuffer Take(TGuardedBuffer& buffer) {
-  TProbeBuffer taken;
-  const std::optional<std::string> text = buffer.Text();
-  taken.HasNul = text.has_value();
-  taken.Text = text ? *text : std::string(buffer.Data(), buffer.Capacity());
-  taken.GuardIntact = buffer.GuardIntact();
-  return taken;
+using TClock = std::chrono::steady_clock;
+
+// The step ran out of its time.
+struct TTimedOut {};
+
+// How long a lost host gets to end by itself, so that its signal or exit status is known.
+constexpr std::chrono::milliseconds EndTime{2000};
+
+TProbeBuffer ProbeBufferOf(const THostBuffer& buffer) { return {buffer.Text, buffer.HasNul, !buffer.GuardHit}; }
+
+TProbeEnd EndOf(const THostProcessEnd& end) {
+  if (end.Signalled) return {TProbeEnd::Crashed, end.Code, 0, {}};
+  return {TProbeEnd::Exited, 0, end.Code, {}};
 }
 
-void PutNumber(std::string& bytes, std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+void TakeLibrary(const THostLibrary& library, TQueryProbe& probe) {
+  if (!library.Loaded) probe.End = {TProbeEnd::LoadFailed, 0, 0, library.LoadError};
+  probe.ExportsKnown = library.Loaded;
+  probe.HasName = library.HasName;
+  probe.HasDescription = library.HasDescription;
+  probe.HasHtml = library.HasHtml;
 }
-
-std::uint64_t GetNumber(std::string_view bytes, int size) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return value;
-}
-
-// GetPlugInHTML read as returning a 32-bit register: the contract's result is its lowest byte,
-// and the rest shows a plug-in that returns a wider integer.
-using TWideGetPlugInHTML = std::uint32_t(QUORVEL_CALL*)(QUORVEL_WINDOW, const char*, char*, char*, char*, char*);
 
 }  // namespace
 
-void ProbeQuery(const std::string& library, TProbeSink sink) {
-  TProbeRecordWriter record;
-  const TDynamicLibrary loaded = TDynamicLibrary::Load(library);
-  if (!loaded) {
-    record.Field(ProbeLoadFailed, LastLoaderError());
-    record.Field(ProbeDone, "");
-    return sink(record);
+TPlugInProbe::TPlugInProbe(std::chrono::milliseconds timeout) : FTimeout(timeout) {}
+TPlugInProbe::~TPlugInProbe() = default;
+
+std::unique_ptr<THostClient> TPlugInProbe::StartHost(const std::string& library) {
+  const std::filesystem::path program = HostProgramFor(PathFromUtf8(library));
+  if (program.empty()) throw TQuorvelError("no plug-in host runs libraries of this machine type");
+  auto host = std::make_unique<THostClient>(program);
+  const auto deadline = TClock::now() + HostStartTime;
+  try {
+    host->Greet([&] {
+      if (TClock::now() > deadline) throw THostLost();
+    });
+  } catch (const THostLost&) {
+    host->Kill();
+    throw TQuorvelError("the plug-in host program " + PathToUtf8(program) + " does not answer");
   }
-  const auto getName = loaded.Lookup<TGetPlugInName>(QUORVEL_GET_PLUGIN_NAME);
-  const auto getDescription = loaded.Lookup<TGetPlugInDescription>(QUORVEL_GET_PLUGIN_DESCRIPTION);
-  const bool hasHtml = loaded.Lookup(QUORVEL_GET_PLUGIN_HTML) != nullptr;
-  record.Field(ProbeExports, std::string{static_cast<char>(getName != nullptr),
-                                         static_cast<char>(getDescription != nullptr), static_cast<char>(hasHtml)});
-  sink(record);
-  if (getName != nullptr) {
-    TGuardedBuffer name(QUORVEL_NAME_SIZE);
-    getName(name.Data());
-    record.Buffer(ProbeName, Take(name));
-    sink(record);
-  }
-  if (getDescription != nullptr) {
-    TGuardedBuffer description(QUORVEL_NAME_SIZE);
-    getDescription(description.Data());
-    record.Buffer(ProbeDescription, Take(description));
-    sink(record);
-  }
-  record.Field(ProbeDone, "");
-  sink(record);
+  return host;
 }
 
-void ProbeCall(const std::string& library, const std::optional<std::string>& selection, TProbeSink sink) {
-  TProbeRecordWriter record;
-  const TDynamicLibrary loaded = TDynamicLibrary::Load(library);
-  const auto getHtml = loaded.Lookup<TWideGetPlugInHTML>(QUORVEL_GET_PLUGIN_HTML);
-  if (getHtml == nullptr) {
-    record.Field(ProbeLoadFailed, loaded ? "no GetPlugInHTML export" : LastLoaderError());
-    record.Field(ProbeDone, "");
-    return sink(record);
+TProbeEnd TPlugInProbe::Run(std::unique_ptr<THostClient>& host, const TStep& step) {
+  const auto deadline = TClock::now() + FTimeout;
+  TProbeEnd end;
+  try {
+    step(*host, [&] {
+      if (TClock::now() > deadline) throw TTimedOut();
+    });
+    return end;
+  } catch (const TTimedOut&) {
+    end = {TProbeEnd::Hung, 0, 0, {}};
+  } catch (const THostLost&) {
+    // The host ended, or its channel broke while it still runs: wait a moment for its end.
+    const auto endDeadline = TClock::now() + EndTime;
+    while (!host->HasEnded() && TClock::now() < endDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    end = host->HasEnded() ? EndOf(host->End()) : TProbeEnd{TProbeEnd::Broke, 0, 0, {}};
   }
-  std::array<TGuardedBuffer, 4> pieces{TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE),
-                                       TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE)};
-  const auto start = std::chrono::steady_clock::now();
-  const std::uint32_t result = getHtml(0, selection ? selection->c_str() : nullptr, pieces[0].Data(),
-                                       pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
-  std::string payload;
-  PutNumber(payload, result, 4);
-  PutNumber(payload, static_cast<std::uint64_t>(elapsed.count()), 8);
-  record.Field(ProbeResult, payload);
-  for (TGuardedBuffer& piece : pieces) record.Buffer(ProbePiece, Take(piece));
-  record.Field(ProbeDone, "");
-  sink(record);
+  host->Kill();
+  host.reset();
+  return end;
 }
 
-TQueryProbe QueryProbeOf(const std::vector<TProbeField>& fields, TProbeEnd end) {
+TQueryProbe TPlugInProbe::Query(const std::string& library) {
   TQueryProbe probe;
-  probe.End = end;
-  for (const TProbeField& field : fields) {
-    if (field.Tag == ProbeLoadFailed) probe.End = {TProbeEnd::LoadFailed, 0, 0, field.Payload};
-    if (field.Tag == ProbeExports && field.Payload.size() == 3) {
-      probe.HasName = field.Payload[0] != 0;
-      probe.HasDescription = field.Payload[1] != 0;
-      probe.HasHtml = field.Payload[2] != 0;
-    }
-    if (field.Tag == ProbeName) probe.Name = ProbeBufferOf(field.Payload);
-    if (field.Tag == ProbeDescription) probe.Description = ProbeBufferOf(field.Payload);
-    if (field.Tag == ProbeDone && probe.End.Kind != TProbeEnd::LoadFailed) probe.End = {};
+  std::unique_ptr<THostClient> host = StartHost(library);
+  probe.End = Run(host, [&](THostClient& running, const auto& tick) {
+    const THostQueryReply reply = running.Query(library, QueryBoth, tick);
+    TakeLibrary(reply.Library, probe);
+    if (reply.Name) probe.Name = ProbeBufferOf(*reply.Name);
+    if (reply.Description) probe.Description = ProbeBufferOf(*reply.Description);
+  });
+  if (probe.End.Kind == TProbeEnd::Returned || probe.End.Kind == TProbeEnd::LoadFailed) return probe;
+  // The host was lost on the way: ask again, a step at a time in fresh hosts, to find the step
+  // that loses it (loading, GetPlugInName or GetPlugInDescription). The first end stays the one
+  // reported.
+  for (const std::uint8_t parts : {std::uint8_t{0}, std::uint8_t{QueryName}}) {
+    host = StartHost(library);
+    const TProbeEnd end = Run(host, [&](THostClient& running, const auto& tick) {
+      const THostQueryReply reply = running.Query(library, parts, tick);
+      TQueryProbe known;
+      TakeLibrary(reply.Library, known);
+      probe.ExportsKnown = known.ExportsKnown;
+      probe.HasName = known.HasName;
+      probe.HasDescription = known.HasDescription;
+      probe.HasHtml = known.HasHtml;
+      if (reply.Name) probe.Name = ProbeBufferOf(*reply.Name);
+    });
+    if (end.Kind != TProbeEnd::Returned || !probe.HasName) break;
   }
   return probe;
 }
 
-TCallProbe CallProbeOf(const std::vector<TProbeField>& fields, TProbeEnd end) {
+TCallProbe TPlugInProbe::Call(const std::string& library, const std::optional<std::string>& selection) {
   TCallProbe probe;
-  probe.End = end;
-  std::size_t piece = 0;
-  for (const TProbeField& field : fields) {
-    if (field.Tag == ProbeLoadFailed) probe.End = {TProbeEnd::LoadFailed, 0, 0, field.Payload};
-    if (field.Tag == ProbeResult && field.Payload.size() == 12) {
-      probe.Result = static_cast<std::uint32_t>(GetNumber(field.Payload, 4));
-      probe.Elapsed = std::chrono::nanoseconds(static_cast<std::int64_t>(GetNumber(field.Payload.substr(4), 8)));
+  if (FCallHost && FLoaded != library) FCallHost.reset();
+  if (!FCallHost) {
+    FCallHost = StartHost(library);
+    FLoaded = library;
+    THostLibrary loaded;
+    probe.End = Run(FCallHost, [&](THostClient& running, const auto& tick) { loaded = running.Load(library, tick); });
+    if (probe.End.Kind != TProbeEnd::Returned) return probe;
+    if (!loaded.Loaded || !loaded.HasHtml) {
+      probe.End = {TProbeEnd::LoadFailed, 0, 0, loaded.Loaded ? "no GetPlugInHTML export" : loaded.LoadError};
+      FCallHost.reset();
+      return probe;
     }
-    if (field.Tag == ProbePiece && piece < probe.Pieces.size()) probe.Pieces[piece++] = ProbeBufferOf(field.Payload);
-    if (field.Tag == ProbeDone && probe.End.Kind != TProbeEnd::LoadFailed) probe.End = {};
   }
+  probe.End = Run(FCallHost, [&](THostClient& running, const auto& tick) {
+    const THostCallReply reply = running.Call(0, selection, tick);
+    probe.Result = reply.Result;
+    probe.Elapsed = reply.Elapsed;
+    for (std::size_t i = 0; i < probe.Pieces.size(); ++i) probe.Pieces[i] = ProbeBufferOf(reply.Pieces[i]);
+  });
   return probe;
 }

@@ -1,11 +1,13 @@
-// What the checker learns by running a plug-in library: the records of its start-up queries and
-// of its calls, gathered in a process apart so that a crash or a hang is a record, not the end
-// of the checker.
+// What the checker learns by running a plug-in library the way the editor does, through the
+// plug-in host program: the start-up queries and the calls, each ending in a record of how the
+// host fared, so that a crash or a hang is a finding, not the end of the checker.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +19,10 @@ struct TProbeBuffer {
   bool GuardIntact = true;  // nothing written past the end
 };
 
-// How the process that ran the plug-in ended.
+// How the host that ran the plug-in fared.
 struct TProbeEnd {
-  enum TKind { Returned, LoadFailed, Crashed, Exited, Hung };
+  // Broke: the host's channel was closed or written to by the plug-in, and the host was ended.
+  enum TKind { Returned, LoadFailed, Crashed, Exited, Hung, Broke };
   TKind Kind = Returned;
   int Signal = 0;      // Crashed: the signal (POSIX) or exception code (Windows)
   int ExitCode = 0;    // Exited: the status the plug-in ended the process with
@@ -29,6 +32,7 @@ struct TProbeEnd {
 // The start-up queries: the three exports looked up, then GetPlugInName and GetPlugInDescription.
 struct TQueryProbe {
   TProbeEnd End;
+  bool ExportsKnown = false;  // the library loaded and its exports were looked up
   bool HasName = false;
   bool HasDescription = false;
   bool HasHtml = false;
@@ -61,21 +65,33 @@ struct TCallProbe {
 
 inline constexpr std::array<const char*, 4> PieceNames = {"Fragment", "BodyTail", "BodyAttributes", "HeadTail"};
 
-// Runs a library's exports, each query and each call in a fresh process that loads the library
-// anew, ending any that runs longer than timeout.
+class THostClient;
+
+// Runs libraries in plug-in hosts as the editor does: the start-up queries in a host of their
+// own, the calls in the library's host, started and the library loaded at the first call and kept
+// (so globals keep their values), a fresh one after a host is lost. A step that runs longer than
+// timeout ends its host.
 class TPlugInProbe {
  public:
-  explicit TPlugInProbe(std::chrono::milliseconds timeout) : FTimeout(timeout) {}
-  TQueryProbe Query(const std::string& library) const;
-  TCallProbe Call(const std::string& library, const std::optional<std::string>& selection) const;
+  explicit TPlugInProbe(std::chrono::milliseconds timeout);
+  ~TPlugInProbe();
+  TPlugInProbe(const TPlugInProbe&) = delete;
+  TPlugInProbe& operator=(const TPlugInProbe&) = delete;
+
+  // Throws TQuorvelError when no host program starts.
+  TQueryProbe Query(const std::string& library);
+  TCallProbe Call(const std::string& library, const std::optional<std::string>& selection);
 
  private:
-  std::chrono::milliseconds FTimeout;
-};
+  // Runs step in host, which is ended when it is lost or runs out of time.
+  using TStep = std::function<void(THostClient& host, const std::function<void()>& tick)>;
+  TProbeEnd Run(std::unique_ptr<THostClient>& host, const TStep& step);
+  std::unique_ptr<THostClient> StartHost(const std::string& library);
 
-// The checker started as its own probe process ("--probe ..."; Windows only): runs one step and
-// returns the process's exit status.
-int RunProbeChild(int argc, char** argv);
+  std::chrono::milliseconds FTimeout;
+  std::string FLoaded;                   // the library FCallHost holds
+  std::unique_ptr<THostClient> FCallHost;
+};
 
 // Prepares the terminal for the UTF-8 the checker prints.
 void PrepareConsole();

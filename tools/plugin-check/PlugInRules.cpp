@@ -82,6 +82,7 @@ std::string Ended(const TProbeEnd& end) {
     case TProbeEnd::Crashed: return "crashed with " + SignalName(end.Signal);
     case TProbeEnd::Exited: return "ended the process (exit status " + std::to_string(end.ExitCode) + ")";
     case TProbeEnd::Hung: return "did not return in time (stopped)";
+    case TProbeEnd::Broke: return "closed or wrote into the plug-in host's channel to the editor (the host was ended)";
     default: return "";
   }
 }
@@ -122,8 +123,9 @@ std::vector<TFinding> CheckQuery(const TQueryProbe& probe) {
     return findings;
   }
   const bool found[] = {probe.HasName, probe.HasDescription, probe.HasHtml};
+  // A library whose loading crashed or hung has exports no one could look up.
   for (std::size_t i = 0; i < 3; ++i)
-    if (!found[i])
+    if (probe.ExportsKnown && !found[i])
       findings.push_back(Error(std::string("does not export ") + Exports[i] + "; define it with QUORVEL_EXPORT and " +
                                "QUORVEL_CALL, spelt exactly so, outside any C++ namespace (extern \"C\")"));
   if (probe.Name) CheckNameBuffer("name", QUORVEL_GET_PLUGIN_NAME, *probe.Name, findings);

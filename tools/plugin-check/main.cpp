@@ -1,5 +1,5 @@
-// quorvel-plugin-check: runs plug-in libraries the way the editor does and reports every broken
-// rule of the plug-in contract, one line each, with the fix.
+// quorvel-plugin-check: runs plug-in libraries the way the editor does (in the plug-in host
+// program) and reports every broken rule of the plug-in contract, one line each, with the fix.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -77,9 +77,9 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
 }
 
 // All rules on one library; true when none is broken.
-bool CheckLibrary(const std::string& shownName, const std::string& path, const TPlugInProbe& probe,
+bool CheckLibrary(const std::string& shownName, const std::string& path, TPlugInProbe& probe,
                   const TLibraryFile& own) {
-  const std::optional<std::string> bytes = ReadWhole(path);
+  const std::optional<std::string> bytes = ReadWhole(PathFromUtf8(path));
   if (!bytes) {
     std::cout << shownName << ": error: cannot be read; check the file's permissions\n";
     return false;
@@ -122,7 +122,7 @@ bool CheckLibrary(const std::string& shownName, const std::string& path, const T
 
 // One step of the editor on the page with the plug-in's pieces, printed to standard output. As in
 // the editor, the plug-in reads and writes the document code page whatever the page's encoding.
-int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& probe) {
+int Merge(const TOptions& options, const std::string& path, TPlugInProbe& probe) {
   const std::optional<std::string> page = ReadWhole(*options.MergePage);
   if (!page) {
     std::cerr << *options.MergePage << ": the page cannot be read\n";
@@ -165,18 +165,17 @@ int Merge(const TOptions& options, const std::string& path, const TPlugInProbe& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--probe") return RunProbeChild(argc, argv);
   PrepareConsole();
   const std::optional<TOptions> options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << Usage;
     return 2;
   }
-  const TPlugInProbe probe(options->Timeout);
+  TPlugInProbe probe(options->Timeout);
   const TLibraryFile own = ReadLibraryFile(ReadWhole(GetExecutablePath()).value_or(""));
   try {
     if (options->MergePage)
-      return Merge(*options, std::filesystem::absolute(options->Libraries.front()).string(), probe);
+      return Merge(*options, PathToUtf8(std::filesystem::absolute(options->Libraries.front())), probe);
     bool allKept = true;
     for (const std::string& library : options->Libraries) {
       std::error_code error;
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
         allKept = false;
         continue;
       }
-      allKept = CheckLibrary(library, std::filesystem::absolute(library).string(), probe, own) && allKept;
+      allKept = CheckLibrary(library, PathToUtf8(std::filesystem::absolute(library)), probe, own) && allKept;
     }
     return allKept ? 0 : 1;
   } catch (const std::exception& error) {
