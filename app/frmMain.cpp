@@ -36,6 +36,9 @@
 
 namespace {
 
+// How soon a host that ends between calls is reaped. A look costs one system call per host.
+constexpr int HostReapInterval = 250;  // ms
+
 // The new-document template; line 6 keeps its trailing space.
 const TStringList TemplateLines = {
     "<html>",
@@ -92,6 +95,9 @@ TFormMain::TFormMain(TInteraction& interaction)
       FInteraction(interaction) {
   BuildDescription();
   Bind(wxEVT_CLOSE_WINDOW, &TFormMain::OnCloseWindow, this);
+  FHostReaper.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (FPlugInCalls == 0 && !FPlugInHosts.ReapEnded()) FHostReaper.Stop();
+  });
   Run([this] { FormCreate(this); });
 }
 
@@ -107,6 +113,14 @@ void TFormMain::BuildDescription() {
   TSHTML = new wxPanel(PageCtrl);
   TSPreview = new wxPanel(PageCtrl);
   RichEditHTML = new THtmlEditor(TSHTML, font);
+  // Text or files dropped on the editor would change the page under a running plug-in call: the
+  // drop is refused then, like every command.
+  const auto refuseDuringCall = [this](wxStyledTextEvent& event) {
+    if (PlugInCallInProgress()) event.SetDragResult(wxDragNone);
+    else event.Skip();
+  };
+  RichEditHTML->Bind(wxEVT_STC_DRAG_OVER, refuseDuringCall);
+  RichEditHTML->Bind(wxEVT_STC_DO_DROP, refuseDuringCall);
   auto* htmlSizer = new wxBoxSizer(wxVERTICAL);
   htmlSizer->Add(RichEditHTML, 1, wxEXPAND);
   TSHTML->SetSizer(htmlSizer);
@@ -339,6 +353,7 @@ std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, cons
       return std::nullopt;
     }
   }
+  if (!FHostReaper.IsRunning()) FHostReaper.Start(HostReapInterval);
   if (!result.Applied) return std::nullopt;
   try {
     const auto back = [&](const std::string& piece) { return CodePageToPage(TCodePageText(piece), encoding); };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <memory>
@@ -164,6 +165,9 @@ class TFormMain : public wxFrame {
   std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
   TPlugInHosts FPlugInHosts;  // one host process per plug-in chosen so far
+  // Lets go of hosts that end between calls while any runs: none stays a zombie until the next
+  // choice of a plug-in.
+  wxTimer FHostReaper;
   std::filesystem::path FPreviewFile;
   std::unique_ptr<TPreviewBrowser> FPreview;
   std::unique_ptr<TUndoStack> FUndoStack;

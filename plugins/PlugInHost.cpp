@@ -150,6 +150,12 @@ std::unique_ptr<THostClient> StartHost(const std::string& path, const THostClien
 }  // namespace
 
 TPlugInHosts::TPlugInHosts() = default;
+
+bool TPlugInHosts::ReapEnded() {
+  for (auto host = FHosts.begin(); host != FHosts.end();)
+    host = host->second->HasEnded() ? FHosts.erase(host) : std::next(host);
+  return !FHosts.empty();
+}
 TPlugInHosts::~TPlugInHosts() = default;
 
 TPlugInResult TPlugInHosts::Invoke(const std::string& dir, const TPlugInInfo& plugIn, std::uintptr_t ownerWindow,
@@ -164,9 +170,7 @@ TPlugInResult TPlugInHosts::Invoke(const std::string& dir, const TPlugInInfo& pl
     if (waiter(elapsed, running != nullptr ? running->ProcessNumber() : 0) == TWaitAnswer::Stop)
       throw THostStopped();
   };
-  // Hosts that have ended since their last call are let go (and their processes reaped).
-  for (auto host = FHosts.begin(); host != FHosts.end();)
-    host = host->second->HasEnded() ? FHosts.erase(host) : std::next(host);
+  ReapEnded();
   auto found = FHosts.find(path);
   // A host that is lost or stopped is ended at once, with whatever it started; the next call
   // of the plug-in starts a new one.

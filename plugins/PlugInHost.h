@@ -118,6 +118,11 @@ class TPlugInHosts {
   TPlugInResult Invoke(const std::string& dir, const TPlugInInfo& plugIn, std::uintptr_t ownerWindow,
                        std::string_view selectedText, const TPlugInWaiter& waiter);
 
+  // Lets go of the hosts that have ended since their last call (a plug-in's own thread crashed
+  // one, the system ended one), reaping their processes. Never while a call runs. True while any
+  // host is left to watch.
+  bool ReapEnded();
+
  private:
   std::map<std::string, std::unique_ptr<THostClient>> FHosts;
 };

@@ -4,12 +4,19 @@
 #ifndef _WIN32
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/apptrait.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "FormFixture.h"
 #include "app/PlugInWait.h"
@@ -141,6 +148,81 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
   for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
   ChoosePlugIn("Counter.so");
   EXPECT_EQ(Form->UndoStack().Count(), 2);
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), '?' when there is none.
+char ProcessState(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 ? line[close + 2] : '?';
+}
+
+long ParentOf(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  return std::stol(line.substr(line.rfind(')') + 4));
+}
+
+// Runs the window's events for a while, as its message loop would while the user does nothing.
+void RunEventsFor(std::chrono::milliseconds time) {
+  const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+  const wxEventLoopActivator active(loop.get());
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    loop->YieldFor(wxEVT_CATEGORY_ALL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A host that dies between calls is reaped while the window idles, not only at the next choice.
+TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
+  Form->RichEditHTML->SetWholeText(TPageText(""));
+  ChoosePlugIn("ForkChild.so");  // writes the process number of a child it leaves running
+  const long child = std::stol(Form->RichEditHTML->GetWholeText().Bytes);
+  const long host = ParentOf(child);
+  ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
+  kill(static_cast<pid_t>(host), SIGKILL);
+  RunEventsFor(std::chrono::milliseconds(800));
+  EXPECT_EQ(ProcessState(host), '?') << "host " << host << " is still there";
+}
+
+// Text or files dropped on the editor during a call are refused; outside a call they go in.
+class TDropper : public wxTimer {
+ public:
+  explicit TDropper(wxWindow* editor) : FEditor(editor) {}
+  void Notify() override {
+    Stop();
+    Result = Drop(FEditor);
+  }
+  static wxDragResult Drop(wxWindow* editor) {
+    wxStyledTextEvent drop(wxEVT_STC_DO_DROP, editor->GetId());
+    drop.SetEventObject(editor);
+    drop.SetDragResult(wxDragCopy);
+    drop.SetDragText("file:///tmp/dropped.htm");
+    editor->ProcessWindowEvent(drop);
+    return drop.GetDragResult();
+  }
+  wxDragResult Result = wxDragError;
+
+ private:
+  wxWindow* FEditor;
+};
+
+TEST_F(PlugInHostsTest, DropOnTheEditorIsRefusedWhileACallRuns) {
+  Prepare();
+  const TState before = State();
+  TDropper dropper(Form->RichEditHTML);
+  dropper.Start(300);
+  TStopClicker clicker;
+  clicker.Start(100);
+  ChoosePlugIn("EndlessLoop.so");
+  clicker.Stop();
+  EXPECT_EQ(dropper.Result, wxDragNone);
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(TDropper::Drop(Form->RichEditHTML), wxDragCopy);
 }
 
 }  // namespace
