@@ -1,6 +1,7 @@
-// Host processes on Windows: two anonymous pipes whose host ends are inherited, a job object
-// that ends the host and whatever it started (also when the editor dies), and the host picked
-// by the machine type in the library's PE header.
+// Host processes on Windows: two anonymous pipes whose host ends are the only handles the host
+// inherits, a writer thread so that a full pipe never blocks the caller, a job object that ends
+// the host and whatever it started (also when the editor dies), and the host picked by the
+// machine type in the library's PE header.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/HostProcess.h"
 #include "platform/QuorvelError.h"
@@ -41,33 +44,166 @@ class THandle {
   HANDLE FHandle;
 };
 
+// Writes to the host on a thread of its own. Anonymous pipes have no non-blocking writes: a
+// request larger than the pipe holds blocks its writer until the host reads, and the editor's
+// thread must go on running the waiter's ticks meanwhile (the window paints, the user can stop
+// the plug-in).
+class TPipeWriter {
+ public:
+  explicit TPipeWriter(HANDLE pipe) : FPipe(pipe) {
+    InitializeSRWLock(&FLock);
+    InitializeConditionVariable(&FChanged);
+    FThread.Reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+    if (FThread.Get() == nullptr) throw TQuorvelError("CreateThread: " + SystemMessage(GetLastError()));
+  }
+  // The thread must not be in a write that can never end: the host has read it, or has ended.
+  ~TPipeWriter() {
+    Locked([&] { FStop = true; });
+    WakeAllConditionVariable(&FChanged);
+    WaitForSingleObject(FThread.Get(), INFINITE);
+  }
+  TPipeWriter(const TPipeWriter&) = delete;
+  TPipeWriter& operator=(const TPipeWriter&) = delete;
+
+  // Takes up to PipeSize bytes to write when the thread is idle: the count taken, 0 while it is
+  // busy, -1 once a write has failed (the host has gone).
+  std::ptrdiff_t Take(const char* data, std::size_t size) {
+    std::ptrdiff_t taken = 0;
+    Locked([&] {
+      if (FFailed) taken = -1;
+      if (FFailed || FBusy) return;
+      FPending.assign(data, std::min<std::size_t>(size, PipeSize));
+      FBusy = true;
+      taken = static_cast<std::ptrdiff_t>(FPending.size());
+    });
+    if (taken > 0) WakeAllConditionVariable(&FChanged);
+    return taken;
+  }
+  // Waits at most timeoutMs for the thread to be idle; true when it is.
+  bool WaitIdle(int timeoutMs) {
+    bool idle = false;
+    Locked([&] {
+      if (FBusy) SleepConditionVariableSRW(&FChanged, &FLock, static_cast<DWORD>(timeoutMs), 0);
+      idle = !FBusy;
+    });
+    return idle;
+  }
+  bool Busy() {
+    bool busy = false;
+    Locked([&] { busy = FBusy; });
+    return busy;
+  }
+
+ private:
+  template <class TAction>
+  void Locked(TAction action) {
+    AcquireSRWLockExclusive(&FLock);
+    action();
+    ReleaseSRWLockExclusive(&FLock);
+  }
+
+  static DWORD WINAPI Run(void* self) {
+    static_cast<TPipeWriter*>(self)->Loop();
+    return 0;
+  }
+
+  void Loop() {
+    for (;;) {
+      std::string data;
+      bool stop = false;
+      Locked([&] {
+        while (!FBusy && !FStop) SleepConditionVariableSRW(&FChanged, &FLock, INFINITE, 0);
+        stop = !FBusy;
+        data.swap(FPending);
+      });
+      if (stop) return;
+      bool written = true;
+      for (std::size_t done = 0; written && done < data.size();) {
+        DWORD count = 0;
+        written = WriteFile(FPipe, data.data() + done, static_cast<DWORD>(data.size() - done), &count, nullptr) &&
+                  count > 0;
+        done += count;
+      }
+      Locked([&] {
+        FBusy = false;
+        FFailed = FFailed || !written;
+      });
+      WakeAllConditionVariable(&FChanged);
+    }
+  }
+
+  HANDLE FPipe;
+  THandle FThread;
+  SRWLOCK FLock;
+  CONDITION_VARIABLE FChanged;
+  std::string FPending;
+  bool FBusy = false;
+  bool FFailed = false;
+  bool FStop = false;
+};
+
+// The attribute that limits what a new process inherits to the handles named.
+class TInheritList {
+ public:
+  explicit TInheritList(std::vector<HANDLE> handles) : FHandles(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    FBuffer.resize(size);
+    FList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(FBuffer.data());
+    if (!InitializeProcThreadAttributeList(FList, 1, 0, &size))
+      throw TQuorvelError("InitializeProcThreadAttributeList: " + SystemMessage(GetLastError()));
+    if (!UpdateProcThreadAttribute(FList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, FHandles.data(),
+                                   FHandles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      const DWORD error = GetLastError();
+      DeleteProcThreadAttributeList(FList);
+      throw TQuorvelError("UpdateProcThreadAttribute: " + SystemMessage(error));
+    }
+  }
+  ~TInheritList() { DeleteProcThreadAttributeList(FList); }
+  TInheritList(const TInheritList&) = delete;
+  TInheritList& operator=(const TInheritList&) = delete;
+  LPPROC_THREAD_ATTRIBUTE_LIST Get() const { return FList; }
+
+ private:
+  std::vector<HANDLE> FHandles;  // the attribute points into this
+  std::vector<char> FBuffer;
+  LPPROC_THREAD_ATTRIBUTE_LIST FList = nullptr;
+};
+
 }  // namespace
 
 struct THostProcess::TNative {
   THandle ToHost, FromHost, Process, Job;
+  std::unique_ptr<TPipeWriter> Writer;
   bool Ended = false;
 };
 
 std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& program) {
   auto native = std::make_unique<TNative>();
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   THandle hostIn, hostOut;
-  if (!CreatePipe(hostIn.Out(), native->ToHost.Out(), &inherit, PipeSize) ||
-      !CreatePipe(native->FromHost.Out(), hostOut.Out(), &inherit, PipeSize))
+  if (!CreatePipe(hostIn.Out(), native->ToHost.Out(), &inheritable, PipeSize) ||
+      !CreatePipe(native->FromHost.Out(), hostOut.Out(), &inheritable, PipeSize))
     throw TQuorvelError("CreatePipe: " + SystemMessage(GetLastError()));
   // Only the host's ends are inherited.
   SetHandleInformation(native->ToHost.Get(), HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(native->FromHost.Get(), HANDLE_FLAG_INHERIT, 0);
+  native->Writer = std::make_unique<TPipeWriter>(native->ToHost.Get());
 
   std::wstring commandLine = L"\"" + program.wstring() + L"\" " + std::filesystem::path(ChannelOption).wstring() +
                              std::to_wstring(reinterpret_cast<std::uintptr_t>(hostIn.Get())) + L"," +
                              std::to_wstring(reinterpret_cast<std::uintptr_t>(hostOut.Get())) + L" " +
                              std::filesystem::path(ParentOption).wstring() + std::to_wstring(GetCurrentProcessId());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The host inherits its two channel ends and nothing else the editor holds inheritable (files,
+  // pipes of other children, handles its libraries opened).
+  const TInheritList inherit({hostIn.Get(), hostOut.Get()});
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = inherit.Get();
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+                      CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                      &startup.StartupInfo, &info))
     throw TQuorvelError("无法启动插件宿主程序“" + program.string() + "”：" + SystemMessage(GetLastError()));
   THandle thread(info.hThread);
   native->Process.Reset(info.hProcess);
@@ -88,14 +224,17 @@ THostProcess::THostProcess(std::unique_ptr<TNative> native, long processNumber)
     : FNative(std::move(native)), FProcessNumber(processNumber) {}
 
 THostProcess::~THostProcess() {
+  // A write the host has not read would never end: the host goes first then.
+  if (FNative->Writer->Busy()) Kill();
+  FNative->Writer.reset();
   FNative->ToHost.Reset();
   WaitForSingleObject(FNative->Process.Get(), GraceTime);
   Kill();
 }
 
 bool THostProcess::Wait(bool forWriting, int timeoutMs) {
+  if (forWriting) return FNative->Writer->WaitIdle(timeoutMs);
   // Anonymous pipes cannot be waited on: look, then wait a millisecond on the process.
-  if (forWriting) return true;
   const DWORD start = GetTickCount();
   for (;;) {
     DWORD available = 0;
@@ -116,12 +255,7 @@ std::ptrdiff_t THostProcess::Read(char* buffer, std::size_t size) {
   return static_cast<std::ptrdiff_t>(read);
 }
 
-std::ptrdiff_t THostProcess::Write(const char* data, std::size_t size) {
-  DWORD written = 0;
-  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, PipeSize));
-  if (!WriteFile(FNative->ToHost.Get(), data, chunk, &written, nullptr)) return -1;
-  return static_cast<std::ptrdiff_t>(written);
-}
+std::ptrdiff_t THostProcess::Write(const char* data, std::size_t size) { return FNative->Writer->Take(data, size); }
 
 bool THostProcess::HasEnded() {
   if (!FNative->Ended) FNative->Ended = WaitForSingleObject(FNative->Process.Get(), 0) == WAIT_OBJECT_0;

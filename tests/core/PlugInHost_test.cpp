@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -19,6 +20,9 @@
 #include "PlugInFolder.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/HostProcess.h"
+#include "platform/SystemPaths.h"
+#include "plugins/HostClient.h"
 #include "plugins/HtmlMerge.h"
 
 #define QUORVEL_NO_PROTOTYPES
@@ -114,7 +118,7 @@ const TScanCase ScanCases[] = {
     {"NoName", false, ""},
     {"NoDescription", false, ""},
     {"NoHtml", true, "NoHtml"},  // GetPlugInHTML is not asked for at the scan
-    {"LongName", true, "<" + std::string(253, 'N') + ">"},
+    {"LongName", true, std::string("<").append(253, 'N').append(">")},
     {"NoNulName", false, ""},
     {"OverrunName", false, ""},
     {"OverrunDescription", false, ""},
@@ -303,6 +307,35 @@ TEST_F(InvokeTest, SelectionOfAnySizePassesWhole) {
   const TPlugInResult r = Invoke(Add("Echo"), big);
   // Echo's fragment is cut at the buffer by its own snprintf; its start shows the selection came.
   EXPECT_EQ(r.Fragment, "[" + std::string(QUORVEL_HTML_SIZE - 2, 'b'));
+}
+
+// A request far larger than the channel holds, to a host that reads nothing (its plug-in is in
+// an endless loop): the caller's ticks must go on, so the window paints and the user can stop.
+TEST_F(InvokeTest, ALargeRequestToAHostThatDoesNotReadKeepsTheTicksComing) {
+  struct TGiveUp {};
+  using namespace std::chrono_literals;
+  std::string path = FFolder.Dir();
+  path.append(Add("EndlessLoop").FileName);
+  THostClient host(HostProgramFor(PathFromUtf8(path)));
+  host.Greet([] {});
+  ASSERT_TRUE(host.Load(path, [] {}).HasHtml);
+  const auto giveUpAfter = [](std::chrono::milliseconds time) {
+    return [time, start = std::chrono::steady_clock::now()] {
+      if (std::chrono::steady_clock::now() - start > time) throw TGiveUp();
+    };
+  };
+  EXPECT_THROW(host.Call(0, std::string("x"), giveUpAfter(100ms)), TGiveUp);
+  // Should the write block, the ticks stop for good: the host is ended after a while, so that
+  // the test fails instead of hanging.
+  std::promise<void> done;
+  std::thread watchdog([&host, finished = done.get_future()] {
+    if (finished.wait_for(20s) == std::future_status::timeout) host.Kill();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(host.Call(0, std::string(16 * 1024 * 1024, 'b'), giveUpAfter(300ms)), TGiveUp);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  done.set_value();
+  watchdog.join();
 }
 
 TEST_F(InvokeTest, UnloadableLibraryOrMissingGetPlugInHtmlGivesTheLoadError) {

@@ -205,6 +205,27 @@ TEST(WindowsLibraries, OnlyAFullPathIsLoaded) {
   SetCurrentDirectoryA(saved);
 }
 
+// ---- Plug-in hosts ------------------------------------------------------------------------
+
+// A host inherits its channel and nothing else: a handle the editor made inheritable (as
+// libraries inside it do) does not reach the plug-in.
+TEST(WindowsPlugInHosts, AnInheritableHandleOfTheEditorDoesNotReachThePlugIn) {
+  TPlugInFolder folder;
+  fs::copy_file(fs::path(QUORVEL_TEST_PLUGIN_DIR) / ".." / "ProbePlugIns" / "SetEvent.dll",
+                fs::path(folder.Dir()) / "SetEvent.dll");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  TPlugInHosts hosts;
+  const std::string said =
+      hosts.Invoke(folder.Dir(), {"SetEvent", "", "SetEvent.dll"}, 0,
+                   std::to_string(reinterpret_cast<std::uintptr_t>(event)),
+                   [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; })
+          .Fragment;
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the plug-in said: " << said;
+  CloseHandle(event);
+}
+
 using ForeignLibraries = ForeignFolder;
 
 TEST_F(ForeignLibraries, FolderAndLibraryNamesOutsideTheCodePageAreListedLoadedAndScanned) {
