@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,11 +15,12 @@ struct TRun {
   int Status = -1;
 };
 
-TRun RunChecker(const std::string& arguments, const std::string& environment = {}) {
+TRun RunChecker(const std::string& arguments, const std::string& environment = {},
+               const std::string& checker = QUORVEL_CHECKER) {
   TRun run;
   // Under AddressSanitizer the plug-in host hands fault signals back to their default action, so a
   // plug-in's crash ends it with its signal; other builds ignore the variable.
-  FILE* pipe = popen((environment + " ASAN_OPTIONS=allow_user_segv_handler=1 " + std::string(QUORVEL_CHECKER) + " " + arguments +
+  FILE* pipe = popen((environment + " ASAN_OPTIONS=allow_user_segv_handler=1 " + checker + " " + arguments +
                       " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[4096];
@@ -128,6 +130,20 @@ TEST(CheckerOnLibrary, AMissingFileIsAnErrorAndTheOthersAreStillChecked) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Output.find("Missing.so: error: no such file"), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("Bold.so: keeps the plug-in contract"), std::string::npos) << run.Output;
+}
+
+// The checker runs plug-ins in the host program beside it: without one, each library is an error
+// of its own, and the checker neither passes it nor stops at the first.
+TEST(CheckerOnLibrary, WithoutTheHostProgramEachLibraryIsAnError) {
+  const std::filesystem::path alone = std::filesystem::path(testing::TempDir()) / "checker-alone";
+  std::filesystem::create_directories(alone);
+  std::filesystem::copy_file(QUORVEL_CHECKER, alone / "quorvel-plugin-check",
+                             std::filesystem::copy_options::overwrite_existing);
+  const TRun run = RunChecker(SAMPLE("Bold") " " SAMPLE("Link"), {}, (alone / "quorvel-plugin-check").string());
+  std::filesystem::remove_all(alone);
+  EXPECT_EQ(run.Status, 1) << run.Output;
+  for (const char* name : {"Bold.so: error: cannot be run:", "Link.so: error: cannot be run:"})
+    EXPECT_NE(run.Output.find(name), std::string::npos) << run.Output;
 }
 
 std::string PageFile(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/PageEncoding.h"
+#include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 #include "plugins/PlugInStep.h"
@@ -184,7 +185,14 @@ int main(int argc, char** argv) {
         allKept = false;
         continue;
       }
-      allKept = CheckLibrary(library, PathToUtf8(std::filesystem::absolute(library)), probe, own) && allKept;
+      try {
+        allKept = CheckLibrary(library, PathToUtf8(std::filesystem::absolute(library)), probe, own) && allKept;
+      } catch (const TQuorvelError& error) {
+        // No host runs this library (its host program is missing beside the checker, say):
+        // the other libraries are still checked.
+        std::cout << library << ": error: cannot be run: " << error.what() << "\n";
+        allKept = false;
+      }
     }
     return allKept ? 0 : 1;
   } catch (const std::exception& error) {
