@@ -2,6 +2,7 @@
 // and on Linux a parent-death signal in the child.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -170,6 +171,9 @@ struct THostChannel::TNative {
 
 namespace {
 
+// The channel's descriptor, closed in every process the host forks.
+int ForkedChannel = -1;
+
 long OptionValue(int argc, char** argv, const char* option) {
   const std::size_t n = std::strlen(option);
   for (int i = 1; i < argc; ++i)
@@ -206,6 +210,11 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   fcntl(static_cast<int>(channel), F_SETFD, FD_CLOEXEC);
+  // Nor does a process the plug-in forks keep a copy: it could write replies the host never gave
+  // (one for the next library's question during the scan, say) or read requests meant for the
+  // host. A program it starts loses the channel through close-on-exec.
+  ForkedChannel = static_cast<int>(channel);
+  pthread_atfork(nullptr, nullptr, [] { close(ForkedChannel); });
   auto native = std::make_unique<TNative>();
   native->Channel = static_cast<int>(channel);
   return std::unique_ptr<THostChannel>(new THostChannel(std::move(native)));

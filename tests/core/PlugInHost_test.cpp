@@ -422,8 +422,7 @@ TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
     ASSERT_TRUE(IsRunning(child));
     ASSERT_TRUE(IsRunning(host));
     ASSERT_NE(host, static_cast<long>(getpid()));
-    // The child keeps a copy of the host's channel: the host must still answer, and a call
-    // that crashes must still be noticed.
+    // The child keeps running beside the host: the host must still answer.
     const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
     EXPECT_FALSE(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment.empty());
     EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
@@ -435,7 +434,8 @@ TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
   TPlugInFolder folder;
   TPlugInHosts hosts;
-  // Forks a child, which inherits the channel, then crashes in the next call.
+  // Forks a child that keeps running, then its host crashes in the next call: the crash is noticed
+  // by the host's end, whatever its child still holds.
   const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
   const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
   const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);

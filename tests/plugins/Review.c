@@ -3,7 +3,8 @@
  *                  behind that, a moment after the call, writes a whole call reply frame
  *                  (fragment "unasked") to the host's channel, descriptor 3 (POSIX)
  *   UNASKED_QUERY  at its name query leaves a child behind that, 100 ms later, writes a whole
- *                  query reply frame (name and description "Forged") to descriptor 3 (POSIX)
+ *                  query reply frame (name and description "Forged") for the next library's
+ *                  query to descriptor 3 (POSIX)
  *   SLOW_NAME      takes 300 ms to write its name
  *   IGNORE_TERM    ignores SIGTERM, then never returns (POSIX)
  *   LIST_FDS       returns the numbers of its open descriptors above 3, space-separated (Linux)
@@ -19,11 +20,45 @@
 
 #include "plugins/QuorvelPlugIn.h"
 
+#if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
+/* Frames in the host protocol's own form: type, payload size (4 bytes), the number of the request
+ * answered (8 bytes), payload; numbers least significant byte first. */
+static size_t PutNumber(unsigned char* at, unsigned long long value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = (unsigned char)(value >> (8 * i));
+  return (size_t)bytes;
+}
+
+/* A buffer field: flags (1: it holds a NUL), size, the text before the NUL. */
+static size_t PutBuffer(unsigned char* at, const char* text) {
+  const size_t size = strlen(text);
+  at[0] = 1;
+  PutNumber(at + 1, size, 4);
+  memcpy(at + 5, text, size);
+  return 5 + size;
+}
+
+static void WriteFrame(unsigned char type, unsigned long long request, const unsigned char* payload, size_t size) {
+  unsigned char frame[256];
+  frame[0] = type;
+  PutNumber(frame + 1, size, 4);
+  PutNumber(frame + 5, request, 8);
+  memcpy(frame + 13, payload, size);
+  if (write(3, frame, 13 + size) != (ssize_t)(13 + size)) _exit(1);
+}
+#endif
+
 #if defined(UNASKED_QUERY)
+/* The query reply the next library's query would get: the scan's host greets (0), then answers
+ * this library's query (1), then the next one's (2). */
 static void WriteForgedQueryReply(void) {
-  static const unsigned char frame[] = {3, 23, 0, 0, 0, 0, 7, 0, 0, 0, 'F', 'o', 'r', 'g', 'e', 'd', 0,
-                                        7, 0, 0, 0, 'F', 'o', 'r', 'g', 'e', 'd', 0};
-  if (write(3, frame, sizeof frame) != (ssize_t)sizeof frame) _exit(1);
+  unsigned char payload[64];
+  size_t at = 0;
+  payload[at++] = 1;                     /* loaded */
+  at += PutNumber(payload + at, 0, 4);   /* no loader message */
+  payload[at++] = 7;                     /* all three exports */
+  at += PutBuffer(payload + at, "Forged");
+  at += PutBuffer(payload + at, "Forged");
+  WriteFrame(3, 2, payload, at);
 }
 #endif
 
@@ -45,31 +80,16 @@ QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {
 }
 
 #if defined(UNASKED_REPLY)
-static void PutSize(unsigned char* at, unsigned size) {
-  at[0] = (unsigned char)size;
-  at[1] = (unsigned char)(size >> 8);
-  at[2] = (unsigned char)(size >> 16);
-  at[3] = (unsigned char)(size >> 24);
-}
-
-/* A CallReply frame: status Applied, then four byte strings each ending in its NUL. */
+/* The call reply the second call would get: the host answers its load (1), the first call (2),
+ * then the second (3). */
 static void WriteUnaskedReply(void) {
-  static const char fragment[] = "unasked";
-  unsigned char frame[64];
-  size_t at = 5;
-  frame[at++] = 1;
-  PutSize(frame + at, sizeof fragment);
-  at += 4;
-  memcpy(frame + at, fragment, sizeof fragment);
-  at += sizeof fragment;
-  for (int i = 0; i < 3; ++i) {
-    PutSize(frame + at, 1);
-    at += 4;
-    frame[at++] = 0;
-  }
-  frame[0] = 7;
-  PutSize(frame + 1, (unsigned)(at - 5));
-  if (write(3, frame, at) != (ssize_t)at) _exit(1);
+  unsigned char payload[64];
+  size_t at = 0;
+  at += PutNumber(payload + at, 1, 8); /* result */
+  at += PutNumber(payload + at, 0, 8); /* time */
+  at += PutBuffer(payload + at, "unasked");
+  for (int i = 0; i < 3; ++i) at += PutBuffer(payload + at, "");
+  WriteFrame(7, 3, payload, at);
 }
 #endif
 
