@@ -13,9 +13,11 @@
 #include <sstream>
 
 #include "FormFixture.h"
+#include "SystemText.h"
 #include "app/QuorvelApp.h"
 #include "common/AskYesNo.h"
 #include "common/uCommon.h"
+#include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -36,13 +38,20 @@ class DocumentsTest : public FormFixture {
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
     Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(Dir);
+    RemoveFolder();
     fs::create_directories(Dir);
   }
   void TearDown() override {
-    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(Dir);
+    RemoveFolder();
     FormFixture::TearDown();
+  }
+  // Windows deletes no read-only file: the tests' read-only files become writable first.
+  void RemoveFolder() {
+    std::error_code ignored;
+    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(Dir, ignored))
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(Dir);
   }
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
@@ -84,7 +93,7 @@ TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
     const fs::path file = Dir / (std::string(c.Name) + ".htm");
     WriteFile(file, c.Bytes);
     Open(file);
-    EXPECT_EQ(Form->FileName(), file.string());
+    EXPECT_EQ(Form->FileName(), file);
     EXPECT_FALSE(Form->RichEditHTML->GetModified());
     Choose(Form->S1);
     const std::string saved = ReadFile(file);
@@ -100,7 +109,7 @@ TEST_F(DocumentsTest, SaveWritesTheNameAsGivenAndOverwrites) {
   WriteFile(page, "old");
   SaveAs(page);
   EXPECT_EQ(ReadFile(page), Template);
-  EXPECT_EQ(Form->FileName(), page.string());
+  EXPECT_EQ(Form->FileName(), page);
   EXPECT_FALSE(fs::exists(Dir / "page.htm"));
   EXPECT_TRUE(User.Questions.empty());
 }
@@ -125,7 +134,7 @@ TEST_F(DocumentsTest, SuccessfulSaveClearsTheModifiedFlag) {
 struct TFailureCase {
   const char* Name;
   std::function<fs::path(const fs::path& dir)> Prepare;  // returns the path the user picks
-  int Error;  // the system error whose text (in the C library's language) the report ends in
+  TSystemError Error;  // the failure whose system text the report ends in
 };
 
 TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
@@ -138,9 +147,9 @@ TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
   Open(missing);
   ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
   EXPECT_EQ(User.Errors[0].Text,
-            AppendFullStop("Cannot open file \"" + missing.string() + "\". " + std::strerror(ENOENT)));
+            AppendFullStop("Cannot open file \"" + PathToUtf8(missing) + "\". " + SystemText(FileMissing)));
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
-  EXPECT_EQ(Form->FileName(), named.string());
+  EXPECT_EQ(Form->FileName(), named);
 }
 
 TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
@@ -152,8 +161,8 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return dir / "ro.htm";
        },
-       EACCES},
-      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; }, ENOENT},
+       AccessDenied},
+      {"MissingFolder", [](const fs::path& dir) { return dir / "no" / "such.htm"; }, FolderMissing},
   };
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -164,7 +173,7 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
     SaveAs(target);
     ASSERT_EQ(User.Errors.size(), 1u);
     EXPECT_EQ(User.Errors[0].Text,
-              AppendFullStop("Cannot create file \"" + target.string() + "\". " + std::strerror(c.Error)));
+              AppendFullStop("Cannot create file \"" + PathToUtf8(target) + "\". " + SystemText(c.Error)));
     EXPECT_TRUE(Form->FileName().empty());
     if (existed) {
       EXPECT_EQ(ReadFile(target), "kept");
@@ -237,8 +246,8 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   const std::size_t dialogsBefore = User.FileDialogs.size();
   if (c.Modified) User.YesNoAnswers.push_back(c.Answer);
   if (c.Modified && c.Answer == 6 && !c.Named)
-    User.FileAnswers.push_back({c.DialogConfirmed, target.string()});
-  if (c.Command == OpenFile && (!c.Modified || c.Answer != 0)) User.FileAnswers.push_back({true, other.string()});
+    User.FileAnswers.push_back({c.DialogConfirmed, target});
+  if (c.Command == OpenFile && (!c.Modified || c.Answer != 0)) User.FileAnswers.push_back({true, other});
 
   wxCloseEvent endSession(wxEVT_QUERY_END_SESSION);
   endSession.SetCanVeto(true);
@@ -284,7 +293,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
       EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes == Template, c.Proceeds);
       break;
     case OpenFile:
-      EXPECT_EQ(Form->FileName() == other.string(), c.Proceeds);
+      EXPECT_EQ(Form->FileName() == other, c.Proceeds);
       EXPECT_EQ(User.FileDialogs.size() - dialogsBefore,
                 (c.Modified && c.Answer == 6 && !c.Named ? 1u : 0u) + (c.Proceeds ? 1u : 0u));
       break;
@@ -376,17 +385,22 @@ TEST_F(DocumentsTest, AFileTooLargeForTheEditorIsRefusedAndTheDocumentStays) {
   EXPECT_NE(User.Errors[0].Text.find(std::to_string(INT_MAX)), std::string::npos) << User.Errors[0].Text;
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
   EXPECT_TRUE(Form->RichEditHTML->GetModified());
-  EXPECT_EQ(Form->FileName(), named.string());
+  EXPECT_EQ(Form->FileName(), named);
 }
 
-// U+E81E is a character the code page's converter cannot write. The error names its line counted
-// as the whole text counts lines: a lone CR ends a line too.
+// A character the document code page cannot hold: U+E81E for GB18030 (the converter of systems
+// without an ANSI code page), Thai U+0E01 for code page 936, which maps U+E81E. The error names
+// its line counted as the whole text counts lines: a lone CR ends a line too.
 TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
   const fs::path file = Dir / "kept.htm";
   WriteFile(file, "one\rtwo\nthree\r\n");
   Open(file);
   Form->RichEditHTML->DocumentEnd();
+#ifdef _WIN32
+  Form->RichEditHTML->AddText(wxString::FromUTF8("\xE0\xB8\x81"));  // on line 4
+#else
   Form->RichEditHTML->AddText(wxString::FromUTF8("\xEE\xA0\x9E"));  // on line 4
+#endif
   Choose(Form->S1);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("Line 4 "), std::string::npos) << User.Errors[0].Text;

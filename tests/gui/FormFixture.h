@@ -14,6 +14,15 @@ inline const std::string Template =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
     "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
 
+// The file name of a test plug-in library on this system.
+inline std::string PlugInFile(const std::string& name) {
+#ifdef _WIN32
+  return name + ".dll";
+#else
+  return name + ".so";
+#endif
+}
+
 class FormFixture : public testing::Test {
 protected:
   void SetUp() override { Form = new TFormMain(User); }

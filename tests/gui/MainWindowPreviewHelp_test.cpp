@@ -52,11 +52,16 @@ class MainWindowPreview : public FormFixture {
 
 TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   Record();
-  // The file and its address as the user would write them: the temporary folder's path holds
-  // nothing a URL must escape.
-  const std::string file = (fs::temp_directory_path() / ("tmp" + std::to_string(getpid()) + ".htm")).string();
+  const fs::path file = fs::temp_directory_path() / ("tmp" + std::to_string(getpid()) + ".htm");
   ASSERT_EQ(Form->PreviewFile(), file);
-  const std::string url = "file://" + file;
+#ifdef _WIN32
+  // The drive and any Chinese folder name spelled as the URL table of the preview tests shows.
+  const std::string url = PreviewUrl(file);
+#else
+  // The address as the user would write it: the temporary folder's path holds nothing a URL
+  // must escape.
+  const std::string url = "file://" + file.string();
+#endif
   Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
   SelectTab(1);
   EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());

@@ -3,15 +3,29 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
+
+#include <string_view>
 #else
 #include <gtk/gtk.h>
 #endif
 
 // Brings the visible message box to the front for the keyboard; false while there is none.
 #ifdef __WXMSW__
+// The box is a visible window of the system's dialog class made by this thread: hidden dialogs
+// (a file dialog kept for later) and other programs' boxes are passed over.
 inline bool FrontMessageBox() {
-  HWND box = FindWindowW(L"#32770", nullptr);  // the system's dialog class
-  if (box == nullptr || !IsWindowVisible(box)) return false;
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        wchar_t name[16] = L"";
+        GetClassNameW(window, name, 16);
+        if (!IsWindowVisible(window) || std::wstring_view(name) != L"#32770") return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) return false;
   SetForegroundWindow(box);
   return true;
 }

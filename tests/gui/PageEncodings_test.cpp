@@ -41,7 +41,7 @@ class PageEncodingsTest : public FormFixture {
     return path;
   }
   void Open(const fs::path& path) {
-    User.FileAnswers.push_back({true, path.string()});
+    User.FileAnswers.push_back({true, path});
     Choose(Form->N2);
   }
   void ChoosePlugIn(const std::string& fileName) {
@@ -99,7 +99,7 @@ TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
     const fs::path file = Write(page.File, page.Bytes);
     Open(file);
     Select(page.Selected);
-    ChoosePlugIn("Bold.so");
+    ChoosePlugIn(PlugInFile("Bold"));
     ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
     Choose(Form->S1);
     ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
@@ -162,7 +162,7 @@ TEST_F(PageEncodingsTest, SelectionTheCodePageCannotCarryIsRefused) {
   Open(Write("stray.htm", bytes));
   const std::string before = Shown();
   Form->RichEditHTML->SelectAll();
-  ChoosePlugIn("Bold.so");
+  ChoosePlugIn(PlugInFile("Bold"));
   ASSERT_EQ(User.Messages.size(), 1u);
   EXPECT_NE(User.Messages[0].find(DocumentCodePageName()), std::string::npos) << User.Messages[0];
   EXPECT_EQ(Shown(), before);
@@ -174,7 +174,7 @@ TEST_F(PageEncodingsTest, SelectionTheCodePageCannotCarryIsRefused) {
 TEST_F(PageEncodingsTest, UndoBringsBackTheSnapshotsEncoding) {
   Open(Write("utf8.htm", Utf8Page));
   Select("你好");
-  ChoosePlugIn("Bold.so");
+  ChoosePlugIn(PlugInFile("Bold"));
   User.YesNoAnswers.push_back(7);  // No: the step is not saved, and stays on the undo stack
   Open(Write("big5.htm", "<meta charset=big5><p>\xA4\xA4</p>"));
   EXPECT_EQ(EncodingField(), "Big5");

@@ -1,7 +1,5 @@
 // Hostile plug-ins through the real window: the page, the selection, Undo and the modified flag
 // stay as they were, the user is told, and the next plug-in works; the "still running" box.
-// The hostile plug-ins are built for the POSIX host (.so); on Windows this file holds nothing.
-#ifndef _WIN32
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/apptrait.h>
@@ -25,11 +23,21 @@ namespace {
 
 // Crashes and stops come in a plain message box, contract breaches in the error report.
 struct THostileRow {
-  const char* PlugIn;
+  std::string PlugIn;
   std::string Message;
   bool InErrorReport = false;
   const char* Environment = nullptr;
 };
+
+// Sets a variable of the environment the plug-in hosts inherit, or removes it.
+void SetVariable(const char* name, bool set) {
+#ifdef _WIN32
+  _putenv_s(name, set ? "1" : "");
+#else
+  if (set) setenv(name, "1", 1);
+  else unsetenv(name);
+#endif
+}
 
 std::string Crashed(const std::string& name) { return "插件“" + name + "”运行时出错，文档没有改变。"; }
 
@@ -60,21 +68,23 @@ class PlugInHostsTest : public FormFixture {
   void Prepare() {
     Form->RichEditHTML->SetWholeText(TPageText("<p>\xb2\xe2\xca\xd4 one</p>\r\n<p>two</p>\r\n"));
     Form->RichEditHTML->SetSelection(3, 7);
-    ChoosePlugIn("Counter.so");
+    ChoosePlugIn(PlugInFile("Counter"));
     Form->RichEditHTML->SetSelection(2, 9);
   }
 };
 
 TEST_F(PlugInHostsTest, HostilePlugInCostsOnlyItsCall) {
   const THostileRow rows[] = {
-      {"NullDereference.so", Crashed("NullDereference")},
-      {"Abort.so", Crashed("Abort")},
-      {"ExitInCall.so", Crashed("ExitInCall")},
-      {"ExitAtLoad.so", Crashed("ExitAtLoad"), false, "QUORVEL_TEST_EXIT_AT_LOAD"},
-      {"StackOverflow.so", Crashed("StackOverflow")},
-      {"WildWrite.so", Crashed("WildWrite")},
-      {"CloseAllFiles.so", Crashed("CloseAllFiles")},
-      {"NoNulPiece.so", "插件“NoNulPiece”返回的文本没有结束符，结果已丢弃", true},
+      {PlugInFile("NullDereference"), Crashed("NullDereference")},
+      {PlugInFile("Abort"), Crashed("Abort")},
+      {PlugInFile("ExitInCall"), Crashed("ExitInCall")},
+      {PlugInFile("ExitAtLoad"), Crashed("ExitAtLoad"), false, "QUORVEL_TEST_EXIT_AT_LOAD"},
+      {PlugInFile("StackOverflow"), Crashed("StackOverflow")},
+      {PlugInFile("WildWrite"), Crashed("WildWrite")},
+#ifndef _WIN32
+      {PlugInFile("CloseAllFiles"), Crashed("CloseAllFiles")},
+#endif
+      {PlugInFile("NoNulPiece"), "插件“NoNulPiece”返回的文本没有结束符，结果已丢弃", true},
   };
   for (const THostileRow& row : rows) {
     SCOPED_TRACE(row.PlugIn);
@@ -83,9 +93,9 @@ TEST_F(PlugInHostsTest, HostilePlugInCostsOnlyItsCall) {
     ASSERT_GE(before.UndoCount, 1);
     User.Errors.clear();
     User.Messages.clear();
-    if (row.Environment != nullptr) setenv(row.Environment, "1", 1);
+    if (row.Environment != nullptr) SetVariable(row.Environment, true);
     ChoosePlugIn(row.PlugIn);
-    if (row.Environment != nullptr) unsetenv(row.Environment);
+    if (row.Environment != nullptr) SetVariable(row.Environment, false);
     EXPECT_EQ(State(), before);
     const std::vector<std::string> expected{row.Message};
     if (row.InErrorReport) {
@@ -95,14 +105,18 @@ TEST_F(PlugInHostsTest, HostilePlugInCostsOnlyItsCall) {
       EXPECT_EQ(User.Messages, expected);
       EXPECT_TRUE(User.Errors.empty());
     }
-    ChoosePlugIn("Echo.so");
+    ChoosePlugIn(PlugInFile("Echo"));
     EXPECT_NE(State().Text, before.Text);
     EXPECT_EQ(State().UndoTop, before.Text);
   }
 }
 
 TEST_F(PlugInHostsTest, PlugInThatForksOrPrintsWorks) {
-  for (const char* plugIn : {"Prints.so", "ForkChild.so"}) {
+#ifdef _WIN32
+  for (const std::string& plugIn : {PlugInFile("Prints")}) {
+#else
+  for (const std::string& plugIn : {PlugInFile("Prints"), PlugInFile("ForkChild")}) {
+#endif
     Form->RichEditHTML->SetWholeText(TPageText(""));
     ChoosePlugIn(plugIn);
     EXPECT_TRUE(User.Errors.empty());
@@ -140,13 +154,13 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
   const TState before = State();
   TStopClicker clicker;
   clicker.Start(100);
-  ChoosePlugIn("EndlessLoop.so");
+  ChoosePlugIn(PlugInFile("EndlessLoop"));
   clicker.Stop();
   EXPECT_EQ(clicker.Said, "插件“EndlessLoop”仍在运行。");
   EXPECT_EQ(State(), before);
   EXPECT_EQ(User.Messages, std::vector<std::string>{"插件“EndlessLoop”已被停止，文档没有改变。"});
   for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
-  ChoosePlugIn("Counter.so");
+  ChoosePlugIn(PlugInFile("Counter"));
   EXPECT_EQ(Form->UndoStack().Count(), 2);
 }
 
@@ -232,13 +246,13 @@ namespace {
 // A plug-in waiting in a window of its own is not hung: no box, and its result goes in.
 TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
   if (Form->PlugInList().end() == std::find_if(Form->PlugInList().begin(), Form->PlugInList().end(),
-                                               [](const TPlugInInfo& p) { return p.FileName == "OwnWindow.so"; }))
+                                               [](const TPlugInInfo& p) { return p.FileName == PlugInFile("OwnWindow"); }))
     GTEST_SKIP() << "built without X11";
   Form->Show();
   Form->RichEditHTML->SetWholeText(TPageText(""));
   TStopClicker watcher(false);
   watcher.Start(50);
-  ChoosePlugIn("OwnWindow.so");
+  ChoosePlugIn(PlugInFile("OwnWindow"));
   watcher.Stop();
   EXPECT_EQ(watcher.Said, "");
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "own window\r\n");
@@ -247,4 +261,3 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
 
 }  // namespace
 
-#endif  // _WIN32

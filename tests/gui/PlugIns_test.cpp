@@ -10,6 +10,7 @@
 #include "app/Interaction.h"
 #include "common/AskYesNo.h"
 #include "platform/CodePage.h"
+#include "platform/SystemPaths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class PlugInsTest : public FormFixture {
     std::size_t end = 0;
     for (int i = 0; i < 5; ++i) end = held.find('\x7f', end) + 1;
     Form->RichEditHTML->SetSelection(0, static_cast<int>(end));
-    ChoosePlugIn("Pieces.so");
+    ChoosePlugIn(PlugInFile("Pieces"));
     return Form->RichEditHTML->GetWholeText().Bytes;
   }
   std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
@@ -60,14 +61,16 @@ TEST_F(PlugInsTest, MenuHoldsAnItemPerPlugInWithNameHintAndIndex) {
   ASSERT_EQ(Form->MIPlugIns->GetMenuItemCount(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(reinterpret_cast<wxMenuItem*>(items[i]), Form->MIPlugIns->FindItemByPosition(i));
-  const wxMenuItem* pieces = reinterpret_cast<wxMenuItem*>(items[IndexOf("Pieces.so")]);
+  const wxMenuItem* pieces = reinterpret_cast<wxMenuItem*>(items[IndexOf(PlugInFile("Pieces"))]);
   EXPECT_EQ(std::string(pieces->GetItemLabel().utf8_str()), "测试 Pieces");
   EXPECT_EQ(std::string(pieces->GetHelp().utf8_str()), "Pieces|Returns the pieces encoded in the selection");
   Form->DoGiveHelp(pieces->GetHelp(), true);
   EXPECT_EQ(std::string(Form->StatusBar->GetStatusText().utf8_str()),
             "Returns the pieces encoded in the selection");
-  for (const char* skipped : {"NoName.so", "NoDescription.so", "NotALibrary.so", "Folder.so", "notes.txt",
-                              "PlugInUpdate", "OverrunName.so", "OverrunDescription.so"})
+  for (const std::string& skipped :
+       {PlugInFile("NoName"), PlugInFile("NoDescription"), PlugInFile("NotALibrary"), PlugInFile("Folder"),
+        std::string("notes.txt"), "PlugInUpdate" + std::string(ExecutableSuffix()), PlugInFile("OverrunName"),
+        PlugInFile("OverrunDescription")})
     for (const auto& plugIn : list) EXPECT_NE(plugIn.FileName, skipped);
 }
 
@@ -94,18 +97,18 @@ TEST_F(PlugInsTest, PiecesMergeIntoThePage) {
 }
 
 TEST_F(PlugInsTest, SelectionIsTrimmedForThePlugInAndReplacedWhole) {
-  RunOn("a  \t abc \r\n b", 1, 11, "Echo.so");  // "  \t abc \r\n "
+  RunOn("a  \t abc \r\n b", 1, 11, PlugInFile("Echo"));  // "  \t abc \r\n "
   const std::string handle = std::to_string(NativeHandleOf(Form));
   EXPECT_EQ(Text(), "a[abc]b\r\n" + handle + "\r\n");
-  RunOn("a \r\n b", 1, 4, "Echo.so");  // blanks only: the plug-in gets no selection
+  RunOn("a \r\n b", 1, 4, PlugInFile("Echo"));  // blanks only: the plug-in gets no selection
   EXPECT_EQ(Text(), "aNULLb\r\n" + handle + "\r\n");
-  RunOn("a \r\n b", 1, 4, "Pieces.so");  // four empty pieces remove the blanks
+  RunOn("a \r\n b", 1, 4, PlugInFile("Pieces"));  // four empty pieces remove the blanks
   EXPECT_EQ(Text(), "ab\r\n");
 }
 
 TEST_F(PlugInsTest, StepIsUndoneWholeAndLeavesTheDocumentModified) {
   const std::string before = Text();
-  RunOn(before, 0, 0, "Counter.so");
+  RunOn(before, 0, 0, PlugInFile("Counter"));
   const std::string after = Text();
   EXPECT_NE(after, before);
   EXPECT_TRUE(Form->MMUndo->IsEnabled());
@@ -119,7 +122,7 @@ TEST_F(PlugInsTest, StepIsUndoneWholeAndLeavesTheDocumentModified) {
 
 TEST_F(PlugInsTest, TemplateWithFourFixedPiecesAndNoSelectionThenUndo) {
   Form->RichEditHTML->GotoPos(0);  // a caret and no selection: the plug-in gets no text
-  ChoosePlugIn("WorkedExample.so");
+  ChoosePlugIn(PlugInFile("WorkedExample"));
   EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes,
             "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
@@ -136,7 +139,7 @@ TEST_F(PlugInsTest, TwelveStepsAllowTenUndos) {
   for (int i = 0; i < 12; ++i) {
     texts.push_back(Text());
     Form->RichEditHTML->DocumentEnd();
-    ChoosePlugIn("Counter.so");
+    ChoosePlugIn(PlugInFile("Counter"));
   }
   for (int i = 11; i >= 2; --i) {
     ASSERT_TRUE(Form->MMUndo->IsEnabled());
@@ -150,7 +153,7 @@ TEST_F(PlugInsTest, TwelveStepsAllowTenUndos) {
 TEST_F(PlugInsTest, CounterKeepsCountingWithinTheRun) {
   std::string counts;
   for (int i = 0; i < 3; ++i) {
-    RunOn("", 0, 0, "Counter.so");
+    RunOn("", 0, 0, PlugInFile("Counter"));
     counts += Text();
   }
   // A count of its own per copy of the library: earlier tests may have run this one already.
@@ -162,17 +165,17 @@ TEST_F(PlugInsTest, CounterKeepsCountingWithinTheRun) {
 
 struct TNoChangeCase {
   const char* Name;
-  const char* PlugIn;
+  std::string PlugIn;
   std::size_t Messages;
   std::size_t Errors;
 };
 
 TEST_F(PlugInsTest, FailingPlugInsChangeNothing) {
   const TNoChangeCase cases[] = {
-      {"ReturnsFalse", "False.so", 0, 0},
-      {"Returns256", "Result256.so", 0, 0},
-      {"LacksGetPlugInHTML", "NoHtml.so", 1, 0},
-      {"OverrunsAPiece", "OverrunHtml.so", 0, 1},
+      {"ReturnsFalse", PlugInFile("False"), 0, 0},
+      {"Returns256", PlugInFile("Result256"), 0, 0},
+      {"LacksGetPlugInHTML", PlugInFile("NoHtml"), 1, 0},
+      {"OverrunsAPiece", PlugInFile("OverrunHtml"), 0, 1},
   };
   for (const TNoChangeCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -202,15 +205,15 @@ TEST_F(PlugInsTest, UndoAfterOpenBringsBackTheTextBeforeThePlugInStep) {
       fs::temp_directory_path() / ("quorvel-undo-open-" + std::to_string(getpid()) + ".htm");
   std::ofstream(file, std::ios::binary) << "<p>opened</p>\n";
   const std::string before = Text();
-  RunOn(before, 0, 0, "Counter.so");
+  RunOn(before, 0, 0, PlugInFile("Counter"));
   User.YesNoAnswers.push_back(7);
-  User.FileAnswers.push_back({true, file.string()});
+  User.FileAnswers.push_back({true, file});
   Choose(Form->N2);
   EXPECT_EQ(Text(), "<p>opened</p>\r\n");
   ASSERT_TRUE(Form->MMUndo->IsEnabled());
   Choose(Form->MMUndo);
   EXPECT_EQ(Text(), before);
-  EXPECT_EQ(Form->FileName(), file.string());
+  EXPECT_EQ(Form->FileName(), file);
   fs::remove(file);
 }
 
@@ -261,7 +264,7 @@ TEST_F(PlugInStepStateTest, CaretStaysBesideTheSameCharacterAndTypingThereSavesW
   Form->RichEditHTML->SetSelection(Utf8Offset(prefix + encoded, prefix.size()),
                                    Utf8Offset(prefix + encoded, prefix.size() + encoded.size()));
   const int firstLine = Form->RichEditHTML->GetFirstVisibleLine();
-  ChoosePlugIn("Pieces.so");
+  ChoosePlugIn(PlugInFile("Pieces"));
   const std::string after = "<head>x</head><body>" + eight + Zhong + "</body>\r\n";
   const TSeen seen = Seen();
   EXPECT_EQ(seen.Text, after);
@@ -292,7 +295,7 @@ TEST_F(PlugInStepStateTest, SelectionHoldingANulIsRefusedAndNothingChanges) {
   Form->RichEditHTML->SetWholeText(TPageText(std::string("a\0b<body></body>", 16)));
   Form->RichEditHTML->SetSelection(0, 3);
   const TSeen before = Seen();
-  ChoosePlugIn("Echo.so");
+  ChoosePlugIn(PlugInFile("Echo"));
   ExpectUnchanged(before);
   ASSERT_EQ(User.Messages.size(), 1u);
   EXPECT_NE(User.Messages[0].find("NUL"), std::string::npos);
@@ -302,14 +305,14 @@ TEST_F(PlugInStepStateTest, StepOrUndoTheEditorRefusesLeavesNoHalfStep) {
   Form->RichEditHTML->SetSelection(0, 0);
   Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
   const TSeen before = Seen();
-  ChoosePlugIn("WorkedExample.so");  // adds far more than ten bytes
+  ChoosePlugIn(PlugInFile("WorkedExample"));  // adds far more than ten bytes
   ExpectUnchanged(before);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("文本太大"), std::string::npos);
 
   // A step that fits, then a limit the snapshot no longer fits: Undo keeps its snapshot.
   Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
-  ChoosePlugIn("Echo.so");
+  ChoosePlugIn(PlugInFile("Echo"));
   Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) - 20);
   const TSeen stepped = Seen();
   Choose(Form->MMUndo);
@@ -321,13 +324,13 @@ TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
   const TSeen before = Seen();
   // Queued now, handled while the plug-in runs: New, Open, another plug-in, Undo and a close.
   for (wxMenuItem* item : {Form->N3, Form->N2, Form->MMUndo,
-                           reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf("Counter.so")))}) {
+                           reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(PlugInFile("Counter"))))}) {
     auto* command = new wxCommandEvent(wxEVT_MENU, item->GetId());
     command->SetEventObject(Form);
     Form->GetEventHandler()->QueueEvent(command);
   }
   Form->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, Form->GetId()));
-  ChoosePlugIn("Pump.so");
+  ChoosePlugIn(PlugInFile("Pump"));
   // The window is still there, the step went in from the state before the call, and none of the
   // queued commands ran inside it (each would have changed the text or asked a question).
   ASSERT_FALSE(WindowClosed());
@@ -344,7 +347,7 @@ TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
 
 TEST_F(PlugInStepStateTest, ADocumentChangedDuringTheCallIsNotMergedInto) {
   wxTheApp->CallAfter([this] { Form->RichEditHTML->AddText("typed"); });
-  ChoosePlugIn("Pump.so");
+  ChoosePlugIn(PlugInFile("Pump"));
   EXPECT_EQ(Text().substr(0, 5), "typed");
   EXPECT_EQ(Text().find("<pumped>"), std::string::npos);
   EXPECT_EQ(Form->UndoStack().Count(), 0);
@@ -354,9 +357,9 @@ TEST_F(PlugInStepStateTest, ADocumentChangedDuringTheCallIsNotMergedInto) {
 
 TEST_F(PlugInsTest, CaptionsShowTheNameExactly) {
   const struct {
-    const char* File;
+    std::string File;
     const char* Shown;
-  } cases[] = {{"MarkedName.so", "A&B C"}, {"EmptyName.so", " "}};
+  } cases[] = {{PlugInFile("MarkedName"), "A&B C"}, {PlugInFile("EmptyName"), " "}};
   for (const auto& c : cases) {
     const wxMenuItem* item = reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(c.File)));
     EXPECT_EQ(std::string(item->GetItemLabelText().utf8_str()), c.Shown) << c.File;

@@ -180,6 +180,8 @@ TEST(PreviewBrowser, WebViewIsMadeAtTheFirstNavigationAndFillsThePage) {
   frame->Destroy();
 }
 
+// On Windows the system's web view is linked into the program: there is no module to miss.
+#ifndef _WIN32
 TEST(PreviewBrowser, ModuleMissingOrForeignRaisesNamingItAndLeavesThePageEmpty) {
   const fs::path dir = fs::temp_directory_path() / ("quorvel-module-" + std::to_string(GetProcessNumber()));
   fs::create_directories(dir);
@@ -190,7 +192,7 @@ TEST(PreviewBrowser, ModuleMissingOrForeignRaisesNamingItAndLeavesThePageEmpty) 
   const std::vector<fs::path> plugIns = ListLibraryFiles(plugInDir / "");
   ASSERT_FALSE(plugIns.empty());
   // The empty path stands for a program that cannot tell its own folder.
-  for (const fs::path& module : {dir / "absent.so", notALibrary, plugInDir / plugIns.front(), fs::path()}) {
+  for (const fs::path& module : {dir / (std::string("absent") + LibrarySuffix()), notALibrary, plugInDir / plugIns.front(), fs::path()}) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "preview");
     auto* page = new wxPanel(frame);
     TPreviewBrowser browser(page, module);
@@ -210,5 +212,6 @@ TEST(PreviewBrowser, ModuleMissingOrForeignRaisesNamingItAndLeavesThePageEmpty) 
   }
   fs::remove_all(dir);
 }
+#endif  // _WIN32
 
 }  // namespace

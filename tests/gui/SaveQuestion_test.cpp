@@ -33,22 +33,43 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   const std::string text = form->RichEditHTML->GetFileText().Bytes;
 
   // Once the box is on screen, press Escape in it as the user would.
-  bool pressed = false;
+  enum { Waiting, Escaped, Answered } step = Waiting;
+  wxLongLong escapedAt = 0;
+  int upAfterEscape = 0;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (pressed || !FrontMessageBox()) return;
-    wxUIActionSimulator().Char(WXK_ESCAPE);
-    pressed = true;
+    if (step == Answered || !FrontMessageBox()) return;
+    if (step == Waiting) {
+      wxUIActionSimulator().Char(WXK_ESCAPE);
+      step = Escaped;
+      escapedAt = wxGetLocalTimeMillis();
+      return;
+    }
+#ifdef _WIN32
+    // The system's Yes/No box takes no Escape: still up half a second later, it is answered Yes,
+    // and the save dialog that brings up is cancelled, which abandons the command too.
+    if (wxGetLocalTimeMillis() - escapedAt < 500) return;
+    ++upAfterEscape;
+    user.FileAnswers.push_back({false, {}});
+    wxUIActionSimulator().Char(WXK_RETURN);
+    step = Answered;
+#endif
   });
   timer.Start(50);
   for (wxMenuItem* command : {form->X1, form->N3}) {
     wxCommandEvent event(wxEVT_MENU, command->GetId());
     event.SetEventObject(form);
     form->ProcessWindowEvent(event);
-    pressed = false;
+    step = Waiting;
   }
   timer.Stop();
 
+#ifdef _WIN32
+  EXPECT_EQ(upAfterEscape, 2);
+  EXPECT_EQ(user.FileDialogs.size(), 2u);
+#else
+  EXPECT_EQ(upAfterEscape, 0);
+#endif
   ASSERT_EQ(user.Questions.size(), 2u);
   EXPECT_FALSE(wxPendingDelete.Member(form));
   EXPECT_EQ(form->RichEditHTML->GetFileText().Bytes, text);

@@ -1,9 +1,9 @@
 // Plug-in steps, Undo and Open that fail part-way: the control running out of memory, a refused
 // step on a full undo stack. Each must leave the document, the undo stack and the file on disk
 // as they were.
-// The plug-ins here are the POSIX host's (.so, dlsym); on Windows this file holds nothing.
 #ifndef _WIN32
 #include <dlfcn.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +18,11 @@
 
 #include "FormFixture.h"
 #include "common/AskYesNo.h"
+#include "platform/SystemPaths.h"
 
+#ifndef _WIN32
+// On Windows the toolkit is linked into the test program, so the control's allocations cannot be
+// told apart from the others: the two out-of-memory cases run on POSIX only.
 // Allocation failures inside the source control, as a 32-bit process or a machine without swap
 // meets them on a large page: while armed, every allocation of at least FailControlFrom bytes
 // that the control's own library asks for fails. Nothing else is affected.
@@ -47,9 +51,11 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#endif  // _WIN32
 
 namespace {
 
+#ifndef _WIN32
 // Arms the failure for its lifetime.
 struct TControlOutOfMemory {
   TControlOutOfMemory() { FailControlFrom = 1024 * 1024; }
@@ -76,6 +82,8 @@ std::string ReadFile(const std::filesystem::path& file) {
   return bytes.str();
 }
 
+#endif  // _WIN32
+
 class StepFailuresTest : public FormFixture {
  protected:
   void ChoosePlugIn(const std::string& fileName) {
@@ -87,6 +95,7 @@ class StepFailuresTest : public FormFixture {
   std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
 };
 
+#ifndef _WIN32
 // The control cannot make room for the merged page. The step must happen whole or not at all:
 // the page the user had stays, nothing is pushed, and the document is not passed off as saved.
 TEST_F(StepFailuresTest, StepTheControlHasNoMemoryForLeavesThePageAsItWas) {
@@ -97,7 +106,7 @@ TEST_F(StepFailuresTest, StepTheControlHasNoMemoryForLeavesThePageAsItWas) {
   Form->RichEditHTML->SetSelection(0, static_cast<int>(encoded.size()));
   {
     const TControlOutOfMemory outOfMemory;
-    ChoosePlugIn("Pieces.so");
+    ChoosePlugIn(PlugInFile("Pieces"));
   }
   EXPECT_EQ(User.Errors.size(), 1u);
   const std::string now = Text();
@@ -117,22 +126,24 @@ TEST_F(StepFailuresTest, OpenTheControlHasNoMemoryForKeepsTheOpenDocumentAndItsF
   std::ofstream(mine, std::ios::binary) << "<p>my page</p>\r\n";
   std::ofstream(large, std::ios::binary) << "<html><body>\r\n" << LargeBody() << "</body></html>\r\n";
 
-  User.FileAnswers.push_back({true, mine.string()});
+  User.FileAnswers.push_back({true, mine});
   Choose(Form->N2);
-  ASSERT_EQ(Form->FileName(), mine.string());
-  User.FileAnswers.push_back({true, large.string()});
+  ASSERT_EQ(Form->FileName(), mine);
+  User.FileAnswers.push_back({true, large});
   {
     const TControlOutOfMemory outOfMemory;
     Choose(Form->N2);
   }
   EXPECT_EQ(User.Errors.size(), 1u);
   const std::string shown = Form->RichEditHTML->GetFileText().Bytes;
-  const std::string name = Form->FileName();
+  const std::string name = PathToUtf8(Form->FileName());
   Choose(Form->S1);  // Save, as the user does after an error
   EXPECT_EQ(ReadFile(mine), "<p>my page</p>\r\n") << "editor showed \"" << shown.substr(0, 40)
                                                   << "\" under the name " << name;
   fs::remove_all(dir);
 }
+
+#endif  // _WIN32
 
 // A step the editor refuses (too large) on a full undo stack: the stack must be as it was, all
 // ten levels of it.
@@ -141,11 +152,11 @@ TEST_F(StepFailuresTest, RefusedStepOnAFullUndoStackKeepsEveryLevel) {
   for (int i = 0; i < 10; ++i) {
     texts.push_back(Text());
     Form->RichEditHTML->DocumentEnd();
-    ChoosePlugIn("Counter.so");
+    ChoosePlugIn(PlugInFile("Counter"));
   }
   ASSERT_EQ(Form->UndoStack().Count(), 10);
   Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
-  ChoosePlugIn("WorkedExample.so");  // refused: adds far more than ten bytes
+  ChoosePlugIn(PlugInFile("WorkedExample"));  // refused: adds far more than ten bytes
   ASSERT_EQ(User.Errors.size(), 1u);
   Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
   EXPECT_EQ(Form->UndoStack().Count(), 10);
@@ -229,7 +240,7 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
   const auto& list = form->PlugInList();
   std::size_t pump = 0;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].FileName == "Pump.so") pump = i;
+    if (list[i].FileName == PlugInFile("Pump")) pump = i;
   wxCommandEvent choice(wxEVT_MENU, reinterpret_cast<wxMenuItem*>(form->PlugInItems().at(pump))->GetId());
   choice.SetEventObject(form);
   form->ProcessWindowEvent(choice);
@@ -264,7 +275,7 @@ TEST_F(StepFailuresTest, PreviewTabChosenDuringACallShowsThePage) {
   TRecordingBrowser& seen = *browser;
   Form->SetPreviewBrowser(std::move(browser));
   wxTheApp->CallAfter([this] { Form->PageCtrl->SetSelection(1); });
-  ChoosePlugIn("Pump.so");
+  ChoosePlugIn(PlugInFile("Pump"));
   wxTheApp->ProcessPendingEvents();
   ASSERT_EQ(Form->PageCtrl->GetSelection(), 1);
   EXPECT_FALSE(seen.Urls.empty()) << "the preview tab is showing, but the preview was never loaded";
@@ -272,5 +283,3 @@ TEST_F(StepFailuresTest, PreviewTabChosenDuringACallShowsThePage) {
 }
 
 }  // namespace
-
-#endif  // _WIN32

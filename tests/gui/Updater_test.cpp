@@ -26,18 +26,21 @@ namespace {
 
 TEST(Updater, PathIsThePlugInFolderWithTheProgramName) {
   // The test program's own folder, then the literal tail with its forward slash.
-  const std::string path = UpdaterPath().string();
+  const std::string path = PathToUtf8(UpdaterPath());
   const std::string tail = std::string("PlugIns/PlugInUpdate") + ExecutableSuffix();
   ASSERT_GT(path.size(), tail.size());
   EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
-  EXPECT_TRUE(fs::equivalent(path.substr(0, path.size() - tail.size()), QUORVEL_TEST_BIN_DIR)) << path;
+  // "." after the folder's closing separator, which the system's file status call refuses.
+  EXPECT_TRUE(fs::equivalent(PathFromUtf8(path.substr(0, path.size() - tail.size())) / ".",
+                             fs::path(QUORVEL_TEST_BIN_DIR) / "."))
+      << path;
 }
 
 TEST(Updater, EachCommandStartsItOnceAndShowsNothing) {
   TScriptedInteraction user;
   StartUpdater(nullptr, user);
   StartUpdater(nullptr, user);  // no guard against a second start
-  EXPECT_EQ(user.Started, (std::vector<std::string>{UpdaterPath().string(), UpdaterPath().string()}));
+  EXPECT_EQ(user.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath()), PathToUtf8(UpdaterPath())}));
   EXPECT_TRUE(user.Opened.empty());
   EXPECT_TRUE(user.Messages.empty());
   EXPECT_TRUE(user.Errors.empty());

@@ -34,12 +34,14 @@ class TModalDriver : public TScriptedInteraction {
   int ShowModal(wxDialog& dialog) override {
     Shown.push_back(&dialog);
     ModalDialogs.push_back(Text(dialog.GetTitle()));
+    // Open means shown as well: on Windows a dialog ended by a step stays modal, hidden, until
+    // its loop next turns, and ending it again would overwrite its result.
     for (auto& step : Steps)
       dialog.CallAfter([&dialog, &step] {
-        if (dialog.IsModal()) step(dialog);
+        if (dialog.IsModal() && dialog.IsShown()) step(dialog);
       });
     dialog.CallAfter([&dialog] {
-      if (dialog.IsModal()) dialog.EndModal(-1);
+      if (dialog.IsModal() && dialog.IsShown()) dialog.EndModal(-1);
     });
     return dialog.ShowModal();
   }

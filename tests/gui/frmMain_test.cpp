@@ -84,7 +84,11 @@ TEST_F(FormFixture, StartUpShowsTemplateWithUndoGreyedAndStatusBlank) {
   EXPECT_EQ(Label(Form->StatusBar->GetStatusText()), "");
   EXPECT_TRUE(Form->FileName().empty());
   EXPECT_FALSE(Form->RichEditHTML->GetModified());
+#ifdef _WIN32
+  EXPECT_EQ(Form->PlugInDir(), PathToUtf8(GetExecutablePath().parent_path()) + "\\PlugIns\\");
+#else
   EXPECT_EQ(Form->PlugInDir(), GetExecutablePath().parent_path().string() + "/PlugIns/");
+#endif
 }
 
 TEST_F(FormFixture, HighlightedHintShowsItsLongPartAndBlanksAfter) {
