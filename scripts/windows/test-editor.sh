@@ -16,6 +16,7 @@ shots=$(realpath -m "$2")
 wine=${wine:-/usr/lib/wine/wine64}
 wineserver=${wineserver:-/usr/lib/wine/wineserver}
 probe=$build/tests/bin/quorvel_window_text.exe
+typer=$build/tests/bin/quorvel_type_text.exe
 work=$build/editor-test
 rm -rf "$work"
 mkdir -p "$work" "$shots"
@@ -37,17 +38,10 @@ wait_window() {
   echo "no window titled '$1' appeared" >&2
   return 1
 }
-# Waits until no visible window matches the pattern.
-wait_gone() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
 # Gives the window the keyboard (there is no window manager to do it) and sends keys.
 keys() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
-type_in() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool type --delay 40 "$2"; }
+# Types text through a Windows program of ours: xdotool loses characters outside the X key map.
+type_in() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; "$wine" "$typer" "$2"; }
 shot() {
   # shellcheck disable=SC2034  # all set by the eval
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -69,33 +63,61 @@ exit_editor() {
   fail "the editor did not end after File > Exit"
   kill "$editor" 2>/dev/null || true
 }
-# The titles of the system's file dialogs (Wine's Chinese ones, the English ones as a fallback).
-save_dialog='^(另存为|保存|Save As|Save)$'
-open_dialog='^(打开|Open)$'
-# Types a Windows path into the file dialog whose title matches $1 and confirms it.
-answer_dialog() {
-  local dialog
-  dialog=$(wait_window "$1")
-  sleep 0.5
-  keys "$dialog" ctrl+a
-  type_in "$dialog" "$2"
-  keys "$dialog" Return
-  wait_gone "$1" || fail "the file dialog did not close"
-}
-# The texts of the error box (titled Quorvel like the editor), then closes it; $1: a screenshot
-# of the box to take first.
-error_box_text() {
-  local box text
-  for _ in $(seq 1 50); do
-    box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | grep -vx "$window" | tail -n 1) && [ -n "$box" ] && break
+# The visible windows' ids, one a line.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+# Waits for a visible window that is not among the ids in $1; prints its id.
+wait_new_window() {
+  local id
+  for _ in $(seq 1 150); do
+    id=$(comm -13 <(echo "$1") <(visible_windows) | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.2
   done
-  [ -n "$box" ] || { echo "(no error box)"; return; }
+  echo "no new window appeared" >&2
+  return 1
+}
+# Presses keys ($2...) in the editor that bring up a file dialog, types the Windows path $1 into
+# it and confirms it. Wine's file dialog has an empty title here (the editor gives none and there
+# is no window manager to show the system's), so it is found as the window the keys brought up.
+answer_dialog() {
+  local path=$1 before dialog
+  shift
+  before=$(visible_windows)
+  keys "$window" "$@"
+  dialog=$(wait_new_window "$before") || { fail "no file dialog came up"; return; }
   sleep 0.5
+  keys "$dialog" ctrl+a
+  type_in "$dialog" "$path"
+  keys "$dialog" Return
+  for _ in $(seq 1 100); do
+    visible_windows | grep -qx "$dialog" || return 0
+    sleep 0.2
+  done
+  fail "the file dialog did not close"
+}
+# Presses keys ($2...) in the editor that bring up an error box, prints the box's texts and
+# closes it; $1: a screenshot of the box to take first (none when empty).
+error_box_text() {
+  local shot_file=$1 before box text
+  shift
+  before=$(visible_windows)
+  keys "$window" "$@"
+  box=$(wait_new_window "$before") || { echo "(no error box)"; return; }
+  sleep 0.5
+  # The probe prints every window titled Quorvel: the box, and the editor.
   text=$("$wine" "$probe" Quorvel 2>/dev/null | tr -d '\r')
-  [ -z "${1:-}" ] || shot "$box" "$1"
+  [ -z "$shot_file" ] || shot "$box" "$shot_file"
   keys "$box" Return
+  for _ in $(seq 1 50); do
+    visible_windows | grep -qx "$box" || break
+    sleep 0.2
+  done
   echo "$text"
+}
+# Closes any box titled Quorvel besides the editor.
+close_stray_box() {
+  local box
+  box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | grep -vx "$window" | tail -n 1) || return 0
+  [ -z "$box" ] || keys "$box" Return
 }
 
 # The temporary folder has a Chinese name, as under a Chinese user name.
@@ -115,8 +137,7 @@ keys "$window" alt+f n
 xdotool mousemove --window "$window" 250 200 click 1
 keys "$window" ctrl+End
 type_in "$window" "$typed"
-keys "$window" alt+f s
-answer_dialog "$save_dialog" "$(winpath "$page")"
+answer_dialog "$(winpath "$page")" alt+f s
 sleep 1
 if [ ! -f "$page" ]; then
   fail "Save as did not create $page; the folder holds: $(ls "$site")"
@@ -135,8 +156,7 @@ fi
 exit_editor
 
 start_editor "$build/bin/Quorvel.exe"
-keys "$window" alt+f o
-answer_dialog "$open_dialog" "$(winpath "$page")"
+answer_dialog "$(winpath "$page")" alt+f o
 sleep 1
 shot "$window" "$shots/windows-reopened.png"
 more='<p>再见</p>'
@@ -164,21 +184,19 @@ else
   cmp -s "$preview" "$page" || fail "the preview file $preview differs from the saved page"
 fi
 # Back to the source tab, past any box the web view raised.
-error_box_text >/dev/null
+close_stray_box
 keys "$window" ctrl+shift+Tab
 
 # ---- 3. Error boxes with the system's reason -----------------------------------------------
 mv "$site" "$site.moved"
-keys "$window" alt+f s
-text=$(error_box_text "$shots/windows-error.png")
+text=$(error_box_text "$shots/windows-error.png" alt+f s)
 mv "$site.moved" "$site"
 [[ $text == *"Cannot create file \"$(winpath "$page")\". 找不到路径。"* ]] ||
   fail "the error box for a missing folder says: $text"
 echo "Error box, missing folder: $text"
 
 chmod a-w "$page"
-keys "$window" alt+f s
-text=$(error_box_text)
+text=$(error_box_text "" alt+f s)
 chmod u+w "$page"
 [[ $text == *"Cannot create file \"$(winpath "$page")\". 访问被拒绝。"* ]] ||
   fail "the error box for a read-only file says: $text"
@@ -189,13 +207,13 @@ exit_editor
 # ---- 4. Plug-ins beside an executable in a Chinese-named folder ------------------------------
 app="$work/编辑器 程序"
 mkdir -p "$app/PlugIns"
-cp "$build/bin/Quorvel.exe" "$app/"
+# The editor runs its plug-ins through the host program beside it.
+cp "$build/bin/Quorvel.exe" "$build/bin/quorvel-plugin-host-x86_64.exe" "$app/"
 cp "$build/bin/PlugIns/Footer.dll" "$app/PlugIns/页脚.dll"
 start_editor "$app/Quorvel.exe"
 keys "$window" alt+f Right Right Return  # the plug-in menu's first (and only) item
 sleep 1
-keys "$window" alt+f s
-answer_dialog "$save_dialog" "$(winpath "$app/页脚.htm")"
+answer_dialog "$(winpath "$app/页脚.htm")" alt+f s
 sleep 1
 grep -qF "$(gb '本页由 Quorvel 制作')" "$app/页脚.htm" 2>/dev/null ||
   fail "the page saved after choosing 页脚 holds no footer: the plug-in beside $app/Quorvel.exe was not loaded"

@@ -25,6 +25,6 @@ wxconfig=$("$root/scripts/windows/build-wx.sh" x86_64)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=ON \
   -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
-cmake --build "$build" --target quorvel_gui_tests Quorvel quorvel_window_text quorvel_sample_plugins
+cmake --build "$build" --target quorvel_gui_tests Quorvel quorvel_window_text quorvel_type_text quorvel_sample_plugins
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
 echo "Windows GUI stage: $(($(date +%s) - started)) s"
