@@ -2,7 +2,8 @@
 # Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display),
 # the smoke test of the real executable, the plug-in checker, the author package and the Debian
 # package, the core tests under ASan and UBSan, the fuzz targets,
-# and the Windows builds (core tests under Wine, 32-bit plug-in exports).
+# and the Windows builds (core tests under Wine, 32-bit plug-in exports, the GUI tests and the
+# editor end to end under Wine with the Chinese code page).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
@@ -26,8 +27,10 @@ ctest --test-dir "$builds/asan" --output-on-failure
 # The fuzz targets, a bounded time each.
 "$root/fuzz/run.sh"
 
-# The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports.
+# The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports, then the GUI
+# tests and the editor through its real window under Wine (code page 936).
 "$root/scripts/windows/test-core.sh"
 "$root/scripts/windows/test-checker.sh"
+"$root/scripts/windows/test-gui.sh"
 
 echo "All tests passed."
