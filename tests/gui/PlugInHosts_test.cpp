@@ -7,8 +7,13 @@
 #include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
+#endif
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +169,7 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
   EXPECT_EQ(Form->UndoStack().Count(), 2);
 }
 
+#ifndef _WIN32
 // The state letter of a process in /proc ('Z' for a zombie), '?' when there is none.
 char ProcessState(long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -194,7 +200,7 @@ void RunEventsFor(std::chrono::milliseconds time) {
 // A host that dies between calls is reaped while the window idles, not only at the next choice.
 TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
   Form->RichEditHTML->SetWholeText(TPageText(""));
-  ChoosePlugIn("ForkChild.so");  // writes the process number of a child it leaves running
+  ChoosePlugIn(PlugInFile("ForkChild"));  // writes the process number of a child it leaves running
   const long child = std::stol(Form->RichEditHTML->GetWholeText().Bytes);
   const long host = ParentOf(child);
   ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
@@ -202,6 +208,7 @@ TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
   RunEventsFor(std::chrono::milliseconds(800));
   EXPECT_EQ(ProcessState(host), '?') << "host " << host << " is still there";
 }
+#endif  // _WIN32
 
 // Text or files dropped on the editor during a call are refused; outside a call they go in.
 class TDropper : public wxTimer {
@@ -232,7 +239,7 @@ TEST_F(PlugInHostsTest, DropOnTheEditorIsRefusedWhileACallRuns) {
   dropper.Start(300);
   TStopClicker clicker;
   clicker.Start(100);
-  ChoosePlugIn("EndlessLoop.so");
+  ChoosePlugIn(PlugInFile("EndlessLoop"));
   clicker.Stop();
   EXPECT_EQ(dropper.Result, wxDragNone);
   EXPECT_EQ(State(), before);
@@ -261,3 +268,42 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
 
 }  // namespace
 
+#ifdef _WIN32
+namespace {
+
+// A plug-in waiting in its own message box, owned by the handle it was given: the box's owner is
+// the main window, no "still running" box comes while it is up, and once the user closes it the
+// step completes.
+TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCompletes) {
+  Form->Show();
+  Form->RichEditHTML->SetWholeText(TPageText(""));
+  HWND owner = nullptr;
+  wxLongLong seenAt = 0;
+  bool closed = false, waitBoxWhileUp = false;
+  wxTimer user;
+  user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    HWND box = FindWindowW(L"#32770", L"OwnerBox");
+    if (closed || box == nullptr || !IsWindowVisible(box)) return;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) waitBoxWhileUp = true;
+    if (seenAt == 0) {
+      seenAt = wxGetLocalTimeMillis();
+      owner = GetWindow(box, GW_OWNER);
+    } else if (wxGetLocalTimeMillis() - seenAt > 2600) {
+      // Up well past the 2 s after which a call showing nothing of its own gets the box.
+      PostMessageW(box, WM_CLOSE, 0, 0);
+      closed = true;
+    }
+  });
+  user.Start(50);
+  ChoosePlugIn(PlugInFile("OwnerBox"));
+  user.Stop();
+  ASSERT_TRUE(closed) << "the plug-in's box never showed";
+  EXPECT_EQ(owner, Form->GetHWND());
+  EXPECT_FALSE(waitBoxWhileUp);
+  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "owner box\r\n");
+  EXPECT_TRUE(User.Messages.empty());
+}
+
+}  // namespace
+#endif  // _WIN32
