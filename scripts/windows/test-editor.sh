@@ -9,6 +9,8 @@
 #   3. Saving into a folder that has gone and over a read-only file shows the system's reason in
 #      readable Chinese in the error box.
 #   4. A copy of the editor in a Chinese-named folder loads the plug-in 页脚.dll beside it and applies it.
+#   5. A plug-in's MessageBoxA(owner, ...) is owned by the editor's main window; no "still running"
+#      box comes while it is up, and once it is closed the step completes.
 # Usage: test-editor.sh <build folder> <screenshot folder>
 set -euo pipefail
 build=$(realpath "$1")
@@ -217,6 +219,38 @@ answer_dialog "$(winpath "$app/页脚.htm")" alt+f s
 sleep 1
 grep -qF "$(gb '本页由 Quorvel 制作')" "$app/页脚.htm" 2>/dev/null ||
   fail "the page saved after choosing 页脚 holds no footer: the plug-in beside $app/Quorvel.exe was not loaded"
+exit_editor
+
+# ---- 5. A plug-in's message box, owned by the editor ----------------------------------------
+owned="$work/所有者 测试"
+mkdir -p "$owned/PlugIns"
+cp "$build/bin/Quorvel.exe" "$build/bin/quorvel-plugin-host-x86_64.exe" "$owned/"
+cp "$build/tests/bin/PlugIns/OwnerBox.dll" "$owned/PlugIns/"
+start_editor "$owned/Quorvel.exe"
+main=$("$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1)
+before=$(visible_windows)
+keys "$window" alt+f Right Right Return
+if box=$(wait_new_window "$before"); then
+  sleep 3  # past the 2 s after which a call showing nothing of its own gets the "still running" box
+  read -r _ owner < <("$wine" "$probe" --handles OwnerBox | tr -d '\r')
+  [ "${owner:-}" = "$main" ] || fail "the plug-in's box is owned by ${owner:-nothing}, not the main window $main"
+  tops=$("$wine" "$probe" --handles Quorvel | wc -l)
+  [ "$tops" -eq 1 ] || fail "a box titled Quorvel came up while the plug-in's own box was showing"
+  keys "$box" Return
+  # The call ends once the box is closed (under Wine MessageBoxA returns some 2 s after that, and
+  # the "still running" box may show meanwhile): wait until the editor stands alone for 3 s.
+  alone=0
+  for _ in $(seq 1 60); do
+    if [ "$("$wine" "$probe" --handles Quorvel | wc -l)" -eq 1 ]; then alone=$((alone + 1)); else alone=0; fi
+    [ "$alone" -ge 6 ] && break
+    sleep 0.5
+  done
+  answer_dialog "$(winpath "$owned/owned.htm")" alt+f s
+  sleep 1
+  grep -qF "owner box" "$owned/owned.htm" 2>/dev/null || fail "the step did not complete after the plug-in's box was closed"
+else
+  fail "the plug-in's message box did not come up"
+fi
 exit_editor
 
 "$wineserver" -w || true

@@ -1,8 +1,11 @@
 // A program for the end-to-end run under Wine: prints, in UTF-8, the text of every visible
 // top-level window whose title is the argument, and of every control inside it, one per line, so a
-// script can read what a message box says. Exits with 1 when no such window is shown.
+// script can read what a message box says. With --handles before the title it prints instead, for
+// each such window, its handle and its owner's (0 for none), so a script can tell who owns a box.
+// Exits with 1 when no such window is shown.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +33,7 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
 
 struct TSearch {
   std::wstring Title;
+  bool Handles = false;
   int Found = 0;
 };
 
@@ -37,6 +41,11 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<TSearch*>(data);
   if (!IsWindowVisible(window) || TextOf(window) != search->Title) return TRUE;
   ++search->Found;
+  if (search->Handles) {
+    std::printf("%llx %llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)),
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(GetWindow(window, GW_OWNER))));
+    return TRUE;
+  }
   std::printf("%s\n", Utf8Of(search->Title).c_str());
   EnumChildWindows(window, PrintControl, 0);
   return TRUE;
@@ -45,11 +54,12 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM data) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: WindowText <window title>\n");
+  const bool handles = argc == 3 && std::wstring(argv[1]) == L"--handles";
+  if (argc != 2 && !handles) {
+    std::fprintf(stderr, "Usage: WindowText [--handles] <window title>\n");
     return 2;
   }
-  TSearch search{argv[1]};
+  TSearch search{argv[argc - 1], handles};
   EnumWindows(PrintWindow, reinterpret_cast<LPARAM>(&search));
   std::fflush(stdout);
   return search.Found > 0 ? 0 : 1;
