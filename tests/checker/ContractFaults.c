@@ -8,7 +8,11 @@
  *   EMPTY_HINT           a description "short|" with nothing after the bar
  *   CRASH_ON_CHINESE     dereferences NULL when the selection starts with a non-ASCII byte
  *   HANG                 never returns from GetPlugInHTML
- *   EXIT_IN_CALL         ends the process with exit(3) in GetPlugInHTML */
+ *   EXIT_IN_CALL         ends the process with exit(3) in GetPlugInHTML
+ *   NARROWED_FALSE       returns QUORVEL_FALSE narrowed from a wider value (the result register's
+ *                        upper bits keep the wider value's bits, which the calling convention
+ *                        leaves undefined for a one-byte result)
+ *   WRITES_SELECTION     writes into the read-only selection it is handed */
 #include <stdlib.h>
 #include <string.h>
 
@@ -29,6 +33,10 @@ QUORVEL_EXPORT void QUORVEL_CALL GetPlugInDescription(char* Description) {
   strcpy(Description, "Checker test plug-in " PLUGIN_NAME);
 #endif
 }
+
+#if defined(NARROWED_FALSE)
+static volatile unsigned Flags = 0x1200;
+#endif
 
 QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection,
                                                        char* Fragment, char* BodyTail, char* BodyAttributes,
@@ -57,6 +65,10 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
   }
 #elif defined(EXIT_IN_CALL)
   exit(3);
+#elif defined(NARROWED_FALSE)
+  return (QUORVEL_BOOL)Flags;
+#elif defined(WRITES_SELECTION)
+  if (Selection != NULL) ((char*)Selection)[0] = 'X';
 #endif
   (void)Selection;
   return QUORVEL_TRUE;

@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCheckCase{TEST_PLUGIN("False"), nullptr, 0}, TCheckCase{TEST_PLUGIN("Counter"), nullptr, 0},
                     TCheckCase{TEST_PLUGIN("Pieces"), nullptr, 0},
                     TCheckCase{CHECKER_PLUGIN("MarkerAlone"), nullptr, 0},
+                    // QUORVEL_FALSE in the result's one byte; what the wider register holds
+                    // above it is left undefined by the calling convention (MSVC's "xor al, al"
+                    // leaves it so too), and the editor reads only that byte.
+                    TCheckCase{CHECKER_PLUGIN("NarrowedFalse"), nullptr, 0},
                     TCheckCase{CHECKER_PLUGIN("EmptyHint"), "warning: GetPlugInDescription: nothing follows the \"|\"", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{CHECKER_PLUGIN("ExitInCall"),
                    "error: GetPlugInHTML with every selection: ended the process (exit status 3)", 1},
         TCheckCase{CHECKER_PLUGIN("Hang"), "error: GetPlugInHTML with every selection: did not return in time", 1,
-                   "--timeout 0.3"}));
+                   "--timeout 0.3"},
+        // The selection is read-only text: a plug-in that writes into it (strtok, say) breaks the
+        // contract even though the copy it is handed hides it today.
+        TCheckCase{CHECKER_PLUGIN("WritesSelection"), "Selection", 1},
+        // Closing every descriptor closes the host's channel: the author is told so, not that the
+        // plug-in was killed.
+        TCheckCase{TEST_PLUGIN("CloseAllFiles"), "closed or wrote into the plug-in host's channel", 1}));
 
 // The host is lost during the start-up questions: the finding names the step that lost it, and a
 // library whose loading never finished is not also said to lack its exports.
@@ -179,6 +189,40 @@ TEST(CheckerMerge, AUtf8PageCrossesToTheCodePageAndBack) {
   EXPECT_EQ(run.Output,
             "<meta charset=\"utf-8\"><body>\xE4\xBD\xA0<hr>\r\n"
             "<p><small>\xE6\x9C\xAC\xE9\xA1\xB5\xE7\x94\xB1 Quorvel \xE5\x88\xB6\xE4\xBD\x9C</small></p>\r\n</body>\r\n");
+}
+
+// What a plug-in prints goes where the checker's own output goes unless the checker keeps it
+// apart: the page that --merge prints and the report lines must hold the checker's bytes only.
+TEST(CheckerMerge, WhatThePlugInPrintsStaysOutOfThePageAndTheReport) {
+  const std::string page = PageFile("<html><body>Hi</body></html>");
+  const TRun merged = RunChecker("--merge " + page + " --select Hi " TEST_PLUGIN("Prints"));
+  EXPECT_EQ(merged.Status, 0);
+  EXPECT_EQ(merged.Output, "<html><body>printed</body></html>\r\n");
+
+  const TRun report = RunChecker(TEST_PLUGIN("Prints"));
+  EXPECT_EQ(report.Output.find("plug-in output"), std::string::npos) << report.Output;
+  EXPECT_EQ(report.Output.find('\x07'), std::string::npos) << report.Output;
+}
+
+// The text to select is found as characters of the page, not as bytes: in a GB18030 page the
+// second byte of a character can be an ASCII letter, and a Chinese text typed on a UTF-8
+// terminal is the same characters as the page's GB18030 bytes.
+TEST(CheckerMerge, TheTextToSelectIsFoundAsCharactersOfThePage) {
+  const struct {
+    std::string Page, Select, Expected;
+  } cases[] = {
+      // "\x81\x41" is one character whose second byte is "A": the plain "A" after it is the one
+      // to select.
+      {"<body>\x81\x41 A</body>", "A", "<body>\x81\x41 <b>A</b></body>\r\n"},
+      // "你好" in GB18030, selected as the UTF-8 an author types.
+      {"<body>\xC4\xE3\xBA\xC3</body>", "\xE4\xBD\xA0\xE5\xA5\xBD", "<body><b>\xC4\xE3\xBA\xC3</b></body>\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string page = PageFile(c.Page);
+    const TRun run = RunChecker("--merge " + page + " --select '" + c.Select + "' " SAMPLE("Bold"));
+    EXPECT_EQ(run.Status, 0) << c.Select;
+    EXPECT_EQ(run.Output, c.Expected) << c.Select;
+  }
 }
 
 TEST(CheckerMerge, APlugInThatCrashesPrintsNoPage) {
