@@ -12,11 +12,17 @@
  *   NARROWED_FALSE       returns QUORVEL_FALSE narrowed from a wider value (the result register's
  *                        upper bits keep the wider value's bits, which the calling convention
  *                        leaves undefined for a one-byte result)
- *   WRITES_SELECTION     writes into the read-only selection it is handed */
+ *   WRITES_SELECTION     writes into the read-only selection it is handed
+ *   MISSING_SYMBOL       refers to a variable no library defines, so loading it fails */
 #include <stdlib.h>
 #include <string.h>
 
 #include "plugins/QuorvelPlugIn.h"
+
+#if defined(MISSING_SYMBOL)
+extern int QuorvelCheckerNoSuchVariable;
+int* QuorvelCheckerUse = &QuorvelCheckerNoSuchVariable;
+#endif
 
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
 #if defined(UTF8_NAME)

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: GetPlugInHTML with every selection: HeadTail has no NUL within its 10000 bytes", 1},
         TCheckCase{TEST_PLUGIN("Result256"), "returned 256, whose lowest byte is 0, so the editor reads false", 1},
         TCheckCase{TEST_PLUGIN("NotALibrary"), "error: not a library this system loads", 1},
+        TCheckCase{CHECKER_PLUGIN("MissingSymbol"), "error: does not load: ", 1},
         TCheckCase{CHECKER_PLUGIN("MarkerInFragment"),
                    "error: GetPlugInHTML with every selection: Fragment holds \"</head>\", so the editor also merges "
                    "HeadTail into it",
