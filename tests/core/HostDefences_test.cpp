@@ -171,5 +171,19 @@ TEST(HostDefences, EditorsDescriptorsDoNotReachThePlugIn) {
   EXPECT_EQ(fds, "") << "descriptors open in the plug-in: " << fds;
 }
 
+// The scan asks every library in one host and releases each after its answers. A library whose
+// own thread still runs when it is released must not cost the libraries asked after it their
+// place in the menu.
+TEST(HostDefences, ALibraryWithAThreadOfItsOwnCostsTheNextLibraryNothingAtTheScan) {
+  TPlugInFolder folder;
+  AddProbe(folder, "ThreadAtLoad", So("a"));
+  std::vector<std::string> expected;
+  for (const char* name : {"b", "c", "d", "e", "f", "g", "h", "i"}) expected.push_back(folder.Add("Echo", So(name)));
+  std::vector<std::string> listed;
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir()))
+    if (p.FileName != So("a")) listed.push_back(p.FileName);
+  EXPECT_EQ(listed, expected);
+}
+
 }  // namespace
 #endif  // _WIN32

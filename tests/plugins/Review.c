@@ -8,6 +8,8 @@
  *   SLOW_NAME      takes 300 ms to write its name
  *   IGNORE_TERM    ignores SIGTERM, then never returns (POSIX)
  *   LIST_FDS       returns the numbers of its open descriptors above 3, space-separated (Linux)
+ *   THREAD_AT_LOAD starts a thread when it is loaded that wakes every millisecond, as a library
+ *                  with a worker thread of its own does (POSIX)
  * PLUGIN_NAME is the name reported. */
 #include <signal.h>
 #include <stdio.h>
@@ -44,6 +46,19 @@ static void WriteFrame(unsigned char type, unsigned long long request, const uns
   PutNumber(frame + 5, request, 8);
   memcpy(frame + 13, payload, size);
   if (write(3, frame, 13 + size) != (ssize_t)(13 + size)) _exit(1);
+}
+#endif
+
+#if defined(THREAD_AT_LOAD)
+#include <pthread.h>
+static void* Worker(void* unused) {
+  (void)unused;
+  for (;;) usleep(1000);
+  return NULL;
+}
+__attribute__((constructor)) static void StartWorker(void) {
+  pthread_t thread;
+  if (pthread_create(&thread, NULL, Worker, NULL) == 0) pthread_detach(thread);
 }
 #endif
 
