@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{TEST_PLUGIN("Result256"), "returned 256, whose lowest byte is 0, so the editor reads false", 1},
         TCheckCase{TEST_PLUGIN("NotALibrary"), "error: not a library this system loads", 1},
         TCheckCase{CHECKER_PLUGIN("MissingSymbol"), "error: does not load: ", 1},
+        // Its thread runs on after the scan releases it and ends the scan's host, which costs the
+        // next library in the folder its place in the menu.
+        TCheckCase{TEST_PLUGIN("../ProbePlugIns/ThreadAtLoad"), ": error:", 1},
         TCheckCase{CHECKER_PLUGIN("MarkerInFragment"),
                    "error: GetPlugInHTML with every selection: Fragment holds \"</head>\", so the editor also merges "
                    "HeadTail into it",
