@@ -18,7 +18,7 @@ class THostProtocolError : public TQuorvelError {
 
 // Changes whenever a message changes; the host announces it first and the editor refuses any
 // other.
-inline constexpr std::uint32_t HostProtocolVersion = 3;
+inline constexpr std::uint32_t HostProtocolVersion = 4;
 
 // The host reports what it saw and leaves every judgement to its caller: the editor applies the
 // contract's checks to the reply, the plug-in checker reports on it.
@@ -31,7 +31,7 @@ enum class THostMessage : std::uint8_t {
   Load = 4,        // editor: library path (UTF-8); the host loads it for good
   LoadReply = 5,   // host: library report
   Call = 6,        // editor: window, has selection, selection bytes
-  CallReply = 7,   // host: result register, nanoseconds the call took, the four buffers
+  CallReply = 7,   // host: result register, nanoseconds the call took, TCallFlags, the four buffers
 };
 
 // The library report: a byte 1 when the library loaded (else 0), the loader's message (bytes, at
@@ -42,6 +42,8 @@ enum TQueryParts : std::uint8_t { QueryName = 1, QueryDescription = 2, QueryBoth
 // A buffer the plug-in wrote: a byte of TBufferFlags, then its bytes before the first NUL (all of
 // them when it holds none).
 enum TBufferFlags : std::uint8_t { BufferHasNul = 1, BufferGuardHit = 2 };
+// What the plug-in did to the selection it is handed, which the contract makes read-only.
+enum TCallFlags : std::uint8_t { CallSelectionWritten = 1 };
 
 inline constexpr std::size_t MaxLoaderMessageSize = 2048;
 
@@ -52,9 +54,9 @@ inline constexpr std::size_t MaxLoaderMessageSize = 2048;
 inline constexpr std::size_t FrameHeaderSize = 13;
 
 // The largest payload the editor accepts from a host: the call reply (two numbers and four
-// 10000-byte buffers with their flags and sizes), with room to spare. Anything bigger is a
+// 10000-byte buffers with their flags and sizes, a byte of call flags), with room to spare. Anything bigger is a
 // broken or hostile host.
-inline constexpr std::uint32_t MaxHostPayloadSize = 2 * 8 + 4 * (1 + 4 + 10000) + 64;
+inline constexpr std::uint32_t MaxHostPayloadSize = 2 * 8 + 1 + 4 * (1 + 4 + 10000) + 64;
 
 struct TFrameHeader {
   THostMessage Type;

@@ -62,13 +62,19 @@ std::optional<TPlugInInfo> ListedPlugIn(const THostQueryReply& reply, const std:
   return TPlugInInfo{reply.Name->Text, reply.Description->Text, fileName};
 }
 
+// How a library's question at the scan went.
+enum class TScanAnswer { Answered, HostEnded, TimedOut };
+
 // Asks the library at path in the host for program, starting one when none runs. A host that
 // is lost is ended, and the library left out.
 std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const std::filesystem::path& program,
-                                       const std::string& path, const std::string& fileName) {
+                                       const std::string& path, const std::string& fileName, TScanAnswer& answer) {
+  answer = TScanAnswer::HostEnded;
   auto deadline = TClock::now() + HostStartTime;
   const auto tick = [&] {
-    if (TClock::now() > deadline) throw THostLost();
+    if (TClock::now() <= deadline) return;
+    answer = TScanAnswer::TimedOut;
+    throw THostLost();
   };
   try {
     if (!host) {
@@ -76,7 +82,9 @@ std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const
       host->Greet(tick);
     }
     deadline = TClock::now() + ScanAnswerTime;
-    return ListedPlugIn(host->Query(path, QueryBoth, tick), fileName);
+    const THostQueryReply reply = host->Query(path, QueryBoth, tick);
+    answer = TScanAnswer::Answered;
+    return ListedPlugIn(reply, fileName);
   } catch (const THostLost&) {
   }
   host->Kill();
@@ -96,8 +104,14 @@ std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
   for (const std::string& file : files) {
     const std::filesystem::path program = HostProgramFor(PathFromUtf8(dir + file));
     if (program.empty()) continue;
-    if (std::optional<TPlugInInfo> info = QueryInHost(hosts[program], program, dir + file, file))
-      plugIns.push_back(std::move(*info));
+    std::unique_ptr<THostClient>& host = hosts[program];
+    const bool shared = host != nullptr;
+    TScanAnswer answer;
+    std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer);
+    // A host that has answered earlier libraries may end from what one of them left behind (a
+    // thread still running after its release, say): the library is asked once more, alone.
+    if (answer == TScanAnswer::HostEnded && shared) info = QueryInHost(host, program, dir + file, file, answer);
+    if (info) plugIns.push_back(std::move(*info));
   }
   return plugIns;
 }

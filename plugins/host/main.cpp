@@ -1,5 +1,6 @@
 // The plug-in host program: loads plug-in libraries in a process of its own and answers the
 // editor's requests over the channel named on its command line, one at a time, on this thread.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -84,15 +85,23 @@ using TWideGetPlugInHTML = std::uint32_t(QUORVEL_CALL*)(QUORVEL_WINDOW, const ch
 TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
   const auto window = static_cast<QUORVEL_WINDOW>(request.Number());
   const bool hasSelection = request.Byte() != 0;
-  const std::string selection(request.Bytes(std::string::npos));
+  const std::string_view selection = request.Bytes(std::string::npos);
+  // The plug-in gets a copy behind a guard, so a write into the read-only selection, or past its
+  // end, is seen and reported.
+  TGuardedBuffer lent(selection.size() + 1);
+  std::copy(selection.begin(), selection.end(), lent.Data());
+  lent.Data()[selection.size()] = '\0';
   std::array<TGuardedBuffer, 4> pieces{TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE),
                                        TGuardedBuffer(QUORVEL_HTML_SIZE), TGuardedBuffer(QUORVEL_HTML_SIZE)};
   const auto start = std::chrono::steady_clock::now();
-  const std::uint32_t result = getHtml(window, hasSelection ? selection.c_str() : nullptr, pieces[0].Data(),
+  const std::uint32_t result = getHtml(window, hasSelection ? lent.Data() : nullptr, pieces[0].Data(),
                                        pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
   const auto elapsed = std::chrono::steady_clock::now() - start;
+  const bool written = hasSelection && (!lent.GuardIntact() || lent.Data()[selection.size()] != '\0' ||
+                                        std::string_view(lent.Data(), selection.size()) != selection);
   TFrameWriter reply(THostMessage::CallReply);
   reply.Number(result).Number(static_cast<std::uint64_t>(std::chrono::nanoseconds(elapsed).count()));
+  reply.Byte(written ? CallSelectionWritten : 0);
   for (const TGuardedBuffer& piece : pieces) PutBuffer(reply, piece);
   return reply;
 }

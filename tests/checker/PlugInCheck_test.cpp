@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // above it is left undefined by the calling convention (MSVC's "xor al, al"
                     // leaves it so too), and the editor reads only that byte.
                     TCheckCase{CHECKER_PLUGIN("NarrowedFalse"), nullptr, 0},
+                    // The same register seen from an int result of 256: the author is warned
+                    // that it reads as false, and nothing is broken.
+                    TCheckCase{TEST_PLUGIN("Result256"),
+                               "warning: GetPlugInHTML with every selection: left 0x100 in the result register", 0},
                     TCheckCase{CHECKER_PLUGIN("EmptyHint"), "warning: GetPlugInDescription: nothing follows the \"|\"", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{TEST_PLUGIN("OverrunHtml"), "error: GetPlugInHTML with every selection: wrote past the end of BodyTail", 1},
         TCheckCase{TEST_PLUGIN("NoNulPiece"),
                    "error: GetPlugInHTML with every selection: HeadTail has no NUL within its 10000 bytes", 1},
-        TCheckCase{TEST_PLUGIN("Result256"), "returned 256, whose lowest byte is 0, so the editor reads false", 1},
         TCheckCase{TEST_PLUGIN("NotALibrary"), "error: not a library this system loads", 1},
         TCheckCase{CHECKER_PLUGIN("MissingSymbol"), "error: does not load: ", 1},
         // Its thread runs on after the scan releases it and ends the scan's host, which costs the

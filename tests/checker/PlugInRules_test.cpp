@@ -63,18 +63,26 @@ TEST(CallRules, AnOverrunCountsEvenWithAFalseResult) {
 }
 
 TEST(CallRules, TheResultsLowestByteDecides) {
-  for (const auto& [result, expected] : std::vector<std::pair<std::uint32_t, const char*>>{
-           {0x101, nullptr},  // lowest byte 1: true, as the editor reads it
-           {0x200, "returned 512, whose lowest byte is 0"},
-           {0xFF, "returned 255;"}}) {
+  const struct {
+    std::uint32_t Result;
+    const char* Expected;  // nullptr: no finding
+    TFinding::TLevel Level = TFinding::Error;
+  } cases[] = {
+      {0x101, nullptr},  // lowest byte 1: true, as the editor reads it
+      // A one-byte false with the register's undefined rest, or an int meant as true: a warning.
+      {0x200, "left 0x200 in the result register, whose lowest byte, the one the editor reads, is 0", TFinding::Warning},
+      {0xFF, "returned 255;"},
+  };
+  for (const auto& c : cases) {
     TCallProbe probe = Returned("", "", "", "");
-    probe.Result = result;
+    probe.Result = c.Result;
     const std::vector<TFinding> findings = OneCall(probe);
-    if (expected == nullptr) {
-      EXPECT_TRUE(findings.empty()) << result;
+    if (c.Expected == nullptr) {
+      EXPECT_TRUE(findings.empty()) << c.Result;
     } else {
-      ASSERT_EQ(findings.size(), 1u) << result;
-      EXPECT_NE(findings[0].Text.find(expected), std::string::npos) << findings[0].Text;
+      ASSERT_EQ(findings.size(), 1u) << c.Result;
+      EXPECT_NE(findings[0].Text.find(c.Expected), std::string::npos) << findings[0].Text;
+      EXPECT_EQ(findings[0].Level, c.Level) << findings[0].Text;
     }
   }
 }

@@ -102,6 +102,7 @@ static void WriteUnaskedReply(void) {
   size_t at = 0;
   at += PutNumber(payload + at, 1, 8); /* result */
   at += PutNumber(payload + at, 0, 8); /* time */
+  payload[at++] = 0;                   /* call flags */
   at += PutBuffer(payload + at, "unasked");
   for (int i = 0; i < 3; ++i) at += PutBuffer(payload + at, "");
   WriteFrame(7, 3, payload, at);

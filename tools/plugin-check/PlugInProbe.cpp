@@ -2,6 +2,9 @@
 // it calls every plug-in with.
 #include "tools/plugin-check/PlugInProbe.h"
 
+#include <csignal>
+#include <iostream>
+#include <streambuf>
 #include <thread>
 
 #include "platform/HostProcess.h"
@@ -40,12 +43,20 @@ using TClock = std::chrono::steady_clock;
 // The step ran out of its time.
 struct TTimedOut {};
 
+// How long a host is watched after it released a library at the start-up questions.
+constexpr std::chrono::milliseconds ReleaseWatchTime{150};
+
 // How long a lost host gets to end by itself, so that its signal or exit status is known.
 constexpr std::chrono::milliseconds EndTime{2000};
 
 TProbeBuffer ProbeBufferOf(const THostBuffer& buffer) { return {buffer.Text, buffer.HasNul, !buffer.GuardHit}; }
 
 TProbeEnd EndOf(const THostProcessEnd& end) {
+#ifndef _WIN32
+  // A host whose channel breaks ends itself and its group with SIGKILL; the checker has not
+  // sent one yet when it reads the end.
+  if (end.Signalled && end.Code == SIGKILL) return {TProbeEnd::Broke, end.Code, 0, {}};
+#endif
   if (end.Signalled) return {TProbeEnd::Crashed, end.Code, 0, {}};
   return {TProbeEnd::Exited, 0, end.Code, {}};
 }
@@ -59,6 +70,35 @@ void TakeLibrary(const THostLibrary& library, TQueryProbe& probe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream buffer over a C file: std::cout's way to the moved standard output.
+class TFileBuffer : public std::streambuf {
+ public:
+  explicit TFileBuffer(std::FILE* file) : FFile(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, FFile) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    return static_cast<std::streamsize>(std::fwrite(bytes, 1, static_cast<std::size_t>(count), FFile));
+  }
+  int sync() override { return std::fflush(FFile) == 0 ? 0 : -1; }
+
+ private:
+  std::FILE* FFile;
+};
+
+}  // namespace
+
+void ReportThrough(std::FILE* report) {
+  if (report == nullptr) return;
+  // Never freed: std::cout is flushed through it as the process ends.
+  std::cout.rdbuf(new TFileBuffer(report));
+}
 
 TPlugInProbe::TPlugInProbe(std::chrono::milliseconds timeout) : FTimeout(timeout) {}
 TPlugInProbe::~TPlugInProbe() = default;
@@ -103,12 +143,22 @@ TProbeEnd TPlugInProbe::Run(std::unique_ptr<THostClient>& host, const TStep& ste
 TQueryProbe TPlugInProbe::Query(const std::string& library) {
   TQueryProbe probe;
   std::unique_ptr<THostClient> host = StartHost(library);
+  std::optional<TProbeEnd> refused;  // the loader's refusal, which ends nothing
   probe.End = Run(host, [&](THostClient& running, const auto& tick) {
     const THostQueryReply reply = running.Query(library, QueryBoth, tick);
     TakeLibrary(reply.Library, probe);
+    if (probe.End.Kind == TProbeEnd::LoadFailed) refused = probe.End;
     if (reply.Name) probe.Name = ProbeBufferOf(*reply.Name);
     if (reply.Description) probe.Description = ProbeBufferOf(*reply.Description);
   });
+  if (refused && probe.End.Kind == TProbeEnd::Returned) probe.End = *refused;
+  if (probe.End.Kind == TProbeEnd::Returned && host) {
+    // The editor's scan goes on to the next library in the same host: a thread the library left
+    // running after its release would end the host under that library's question.
+    const auto until = TClock::now() + ReleaseWatchTime;
+    while (!host->HasEnded() && TClock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (host->HasEnded()) probe.AfterRelease = EndOf(host->End());
+  }
   if (probe.End.Kind == TProbeEnd::Returned || probe.End.Kind == TProbeEnd::LoadFailed) return probe;
   // The host was lost on the way: ask again, a step at a time in fresh hosts, to find the step
   // that loses it (loading, GetPlugInName or GetPlugInDescription). The first end stays the one
@@ -149,6 +199,7 @@ TCallProbe TPlugInProbe::Call(const std::string& library, const std::optional<st
     const THostCallReply reply = running.Call(0, selection, tick);
     probe.Result = reply.Result;
     probe.Elapsed = reply.Elapsed;
+    probe.SelectionWritten = reply.SelectionWritten;
     for (std::size_t i = 0; i < probe.Pieces.size(); ++i) probe.Pieces[i] = ProbeBufferOf(reply.Pieces[i]);
   });
   return probe;

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ struct TQueryProbe {
   bool HasHtml = false;
   std::optional<TProbeBuffer> Name;         // set once GetPlugInName returned
   std::optional<TProbeBuffer> Description;  // set once GetPlugInDescription returned
+  // How the host ended in the moment after it released the library, when it did: code of the
+  // library still ran after its release.
+  std::optional<TProbeEnd> AfterRelease;
 };
 
 // One selection the checker hands to GetPlugInHTML, as the editor would: Bytes is what the user
@@ -61,6 +65,7 @@ struct TCallProbe {
   std::uint32_t Result = 0;  // the 32-bit result register; the editor reads its lowest byte
   std::array<TProbeBuffer, 4> Pieces;  // Fragment, BodyTail, BodyAttributes, HeadTail
   std::chrono::nanoseconds Elapsed{0};
+  bool SelectionWritten = false;  // the plug-in wrote into or past the selection
 };
 
 inline constexpr std::array<const char*, 4> PieceNames = {"Fragment", "BodyTail", "BodyAttributes", "HeadTail"};
@@ -93,8 +98,15 @@ class TPlugInProbe {
   std::unique_ptr<THostClient> FCallHost;
 };
 
-// Prepares the terminal for the UTF-8 the checker prints.
+// Prepares the terminal for the UTF-8 the checker prints, and keeps what plug-ins print out of
+// the checker's report and merged page: standard output is moved aside for std::cout alone, and
+// standard error takes its place, so the hosts, which inherit the process's standard output,
+// print there.
 void PrepareConsole();
+
+// std::cout writes to report from now on (report: the moved standard output; nothing when it
+// could not be moved, and std::cout stays as it is).
+void ReportThrough(std::FILE* report);
 
 // The name of a signal or exception code, such as "SIGSEGV".
 std::string SignalName(int signal);

@@ -1,11 +1,24 @@
-// The checker's console and exception names on Windows.
+// The checker's console, standard output and exception names on Windows.
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 
 #include "tools/plugin-check/PlugInProbe.h"
 
-void PrepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+void PrepareConsole() {
+  SetConsoleOutputCP(CP_UTF8);
+  std::fflush(stdout);
+  const int report = _dup(1);
+  if (report < 0) return;
+  if (_dup2(2, 1) != 0) {
+    _close(report);
+    return;
+  }
+  SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+  // Binary: the page --merge prints keeps its own line breaks.
+  ReportThrough(_fdopen(report, "wb"));
+}
 
 std::string SignalName(int signal) {
   char code[32];

@@ -46,13 +46,28 @@ std::size_t FirstInvalidByte(std::string_view text) {
   return std::string::npos;
 }
 
+// UTF-8 made safe for the author's terminal: control characters (C0, DEL and C1), which would
+// act on it, bytes that are no UTF-8 and the escapes of bytes that are no code-page text show
+// as "?".
+std::string Printable(std::string_view utf8) {
+  std::string shown;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(utf8, i, codePoint);
+    if (length == 0 || codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint >= EscapeBase) {
+      shown += '?';
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    shown.append(utf8.substr(i, length));
+    i += length;
+  }
+  return shown;
+}
+
 // Code-page text as UTF-8 for the terminal, cut to a length that fits a line.
 std::string Shown(std::string_view text) {
-  std::string utf8 = DocumentToUtf8(text.substr(0, 60));
-  // Control characters would act on the author's terminal: they show as "?".
-  for (char& byte : utf8)
-    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '?';
-  return "\"" + utf8 + (text.size() > 60 ? "..." : "") + "\"";
+  return "\"" + Printable(DocumentToUtf8(text.substr(0, 60))) + (text.size() > 60 ? "..." : "") + "\"";
 }
 
 void CheckNameBuffer(const char* what, const char* export_, const TProbeBuffer& buffer, std::vector<TFinding>& findings) {
@@ -82,7 +97,9 @@ std::string Ended(const TProbeEnd& end) {
     case TProbeEnd::Crashed: return "crashed with " + SignalName(end.Signal);
     case TProbeEnd::Exited: return "ended the process (exit status " + std::to_string(end.ExitCode) + ")";
     case TProbeEnd::Hung: return "did not return in time (stopped)";
-    case TProbeEnd::Broke: return "closed or wrote into the plug-in host's channel to the editor (the host was ended)";
+    case TProbeEnd::Broke:
+      return "closed or wrote into the plug-in host's channel to the editor, a descriptor it did not open (the host "
+             "was ended), or killed itself; leave descriptors you did not open alone";
     default: return "";
   }
 }
@@ -119,7 +136,7 @@ std::vector<TFinding> CheckLibraryFile(const TLibraryFile& file, const TLibraryF
 std::vector<TFinding> CheckQuery(const TQueryProbe& probe) {
   std::vector<TFinding> findings;
   if (probe.End.Kind == TProbeEnd::LoadFailed) {
-    findings.push_back(Error("does not load: " + probe.End.Detail + "; the editor leaves it out of the menu"));
+    findings.push_back(Error("does not load: " + Printable(probe.End.Detail) + "; the editor leaves it out of the menu"));
     return findings;
   }
   const bool found[] = {probe.HasName, probe.HasDescription, probe.HasHtml};
@@ -136,6 +153,11 @@ std::vector<TFinding> CheckQuery(const TQueryProbe& probe) {
                                                                       : "loading";
     findings.push_back(Error(std::string(during) + ": " + Ended(probe.End) + "; the editor leaves it out of the menu"));
   }
+  if (probe.AfterRelease)
+    findings.push_back(Error("after its release (the editor's scan releases each library once it has its name): " +
+                             Ended(*probe.AfterRelease) +
+                             "; code of the library still ran, a thread it started, say: stop it when the library "
+                             "is unloaded (a destructor function, or DLL_PROCESS_DETACH on Windows)"));
   if (probe.Description && probe.Description->GuardIntact && probe.Description->HasNul) {
     const std::string& text = probe.Description->Text;
     const std::size_t bar = text.find('|');
@@ -181,7 +203,7 @@ namespace {
 std::vector<TFinding> CheckOneCall(const TCallProbe& probe) {
   std::vector<TFinding> findings;
   if (probe.End.Kind == TProbeEnd::LoadFailed) {
-    findings.push_back(Error(": " + probe.End.Detail + "; the editor shows \"插件加载错误!\""));
+    findings.push_back(Error(": " + Printable(probe.End.Detail) + "; the editor shows \"插件加载错误!\""));
     return findings;
   }
   if (probe.End.Kind != TProbeEnd::Returned) {
@@ -199,10 +221,18 @@ std::vector<TFinding> CheckOneCall(const TCallProbe& probe) {
   if (lowest > 1)
     findings.push_back(Error(": returned " + std::to_string(lowest) +
                              "; return QUORVEL_TRUE (1) or QUORVEL_FALSE (0)"));
-  else if (lowest == 0 && probe.Result != 0)
-    findings.push_back(Error(": returned " + std::to_string(probe.Result) +
-                             ", whose lowest byte is 0, so the editor reads false; declare the result QUORVEL_BOOL and "
-                             "return QUORVEL_TRUE"));
+  else if (lowest == 0 && probe.Result != 0) {
+    // A one-byte result leaves the rest of the register undefined, so a sound QUORVEL_FALSE can
+    // look like this; so does an int result whose value ends in a zero byte, meant as true.
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "0x%X", static_cast<unsigned>(probe.Result));
+    findings.push_back(Warning(std::string(": left ") + wide +
+                               " in the result register, whose lowest byte, the one the editor reads, is 0: false; "
+                               "if true was meant, declare the result QUORVEL_BOOL and return QUORVEL_TRUE"));
+  }
+  if (probe.SelectionWritten)
+    findings.push_back(Error(": wrote into Selection, which is read-only; copy it before changing it (strtok and "
+                             "the like write into the text they are given)"));
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(probe.Elapsed);
   if (probe.Elapsed >= SlowCallTime)
     findings.push_back(Warning(": took " + std::to_string(elapsed.count()) +

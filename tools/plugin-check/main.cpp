@@ -6,10 +6,12 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/CodePage.h"
 #include "platform/PageEncoding.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8.h"
 #include "plugins/PlugInStep.h"
 #include "tools/plugin-check/PlugInRules.h"
 
@@ -20,7 +22,8 @@ constexpr const char* Usage =
     "       quorvel-plugin-check [--timeout SECONDS] --merge PAGE.htm [--select TEXT] LIBRARY\n"
     "Checks plug-in libraries against the editor's plug-in contract: one line per finding, exit status 1\n"
     "when a rule is broken. --merge prints the page as the editor makes it after one step with the plug-in,\n"
-    "the first occurrence of TEXT selected (without --select: nothing selected, the caret at the start).\n";
+    "the first occurrence of TEXT among the page's characters selected (without --select: nothing selected,\n"
+    "the caret at the start). What plug-ins print goes to the error output.\n";
 
 struct TOptions {
   std::chrono::milliseconds Timeout{5000};
@@ -121,6 +124,17 @@ bool CheckLibrary(const std::string& shownName, const std::string& path, TPlugIn
   return !broken;
 }
 
+// The text given to --select as characters: the ANSI code page's on Windows, where it is the
+// document code page; UTF-8 elsewhere, as terminals type it, or else the document code page.
+std::string SelectedTextAsUtf8(const std::string& text) {
+#ifdef _WIN32
+  return DocumentToUtf8(text);
+#else
+  if (WellFormedUtf8Run(text, 0, 0x110000) == text.size()) return text;
+  return DocumentToUtf8(text);
+#endif
+}
+
 // One step of the editor on the page with the plug-in's pieces, printed to standard output. As in
 // the editor, the plug-in reads and writes the document code page whatever the page's encoding.
 int Merge(const TOptions& options, const std::string& path, TPlugInProbe& probe) {
@@ -133,16 +147,20 @@ int Merge(const TOptions& options, const std::string& path, TPlugInProbe& probe)
   const TPageEncoding pageEncoding = DetectPageEncoding(TPageText(pageBytes));
   const std::string byteOrderMark = pageEncoding.Kind == TPageEncoding::Utf8Bom ? pageBytes.substr(0, 3) : "";
   pageBytes.erase(0, byteOrderMark.size());  // the editor's text holds no byte-order mark
+  const TPageEncoding encoding = PieceEncoding(pageEncoding);
   TPageRange range;
   if (options.Select) {
-    const std::size_t at = pageBytes.find(*options.Select);
-    if (at == std::string::npos || options.Select->empty()) {
+    // Found among the page's characters, as the editor selects: never from the middle of one.
+    const std::string wanted = SelectedTextAsUtf8(*options.Select);
+    const std::string text = PageToUtf8(TPageText(pageBytes), encoding);
+    const std::size_t at = wanted.empty() ? std::string::npos : text.find(wanted);
+    if (at == std::string::npos) {
       std::cerr << *options.MergePage << ": the text to select does not occur in the page\n";
       return 2;
     }
-    range = {at, at + options.Select->size()};
+    const std::size_t start = Utf8ToPage(std::string_view(text).substr(0, at), encoding).Bytes.size();
+    range = {start, start + Utf8ToPage(std::string_view(text).substr(at, wanted.size()), encoding).Bytes.size()};
   }
-  const TPageEncoding encoding = PieceEncoding(pageEncoding);
   const TCodePageText selected =
       PageToCodePage(TPageText(pageBytes.substr(range.Start, range.End - range.Start)), encoding);
   const TProbeSelection selection = MakeSelection("given", selected.Bytes);
