@@ -203,8 +203,10 @@ std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& p
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                       CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      &startup.StartupInfo, &info))
-    throw TQuorvelError("无法启动插件宿主程序“" + program.string() + "”：" + SystemMessage(GetLastError()));
+                      &startup.StartupInfo, &info)) {
+    const DWORD error = GetLastError();
+    throw TQuorvelError("无法启动插件宿主程序“" + PathToUtf8(program) + "”：" + SystemMessage(error));
+  }
   THandle thread(info.hThread);
   native->Process.Reset(info.hProcess);
   // The job ends the host, and every process it starts, when the job's last handle closes:

@@ -67,7 +67,10 @@ std::string Printable(std::string_view utf8) {
 
 // Code-page text as UTF-8 for the terminal, cut to a length that fits a line.
 std::string Shown(std::string_view text) {
-  return "\"" + Printable(DocumentToUtf8(text.substr(0, 60))) + (text.size() > 60 ? "..." : "") + "\"";
+  std::string shown = "\"";
+  shown += Printable(DocumentToUtf8(text.substr(0, 60)));
+  shown += text.size() > 60 ? "...\"" : "\"";
+  return shown;
 }
 
 void CheckNameBuffer(const char* what, const char* export_, const TProbeBuffer& buffer, std::vector<TFinding>& findings) {
