@@ -227,13 +227,15 @@ mkdir -p "$owned/PlugIns"
 cp "$build/bin/Quorvel.exe" "$build/bin/quorvel-plugin-host-x86_64.exe" "$owned/"
 cp "$build/tests/bin/PlugIns/OwnerBox.dll" "$owned/PlugIns/"
 start_editor "$owned/Quorvel.exe"
-main=$("$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1)
+main=$("$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1) || true
 before=$(visible_windows)
 keys "$window" alt+f Right Right Return
 if box=$(wait_new_window "$before"); then
   sleep 3  # past the 2 s after which a call showing nothing of its own gets the "still running" box
-  read -r _ owner < <("$wine" "$probe" --handles OwnerBox | tr -d '\r')
-  [ "${owner:-}" = "$main" ] || fail "the plug-in's box is owned by ${owner:-nothing}, not the main window $main"
+  owner=$("$wine" "$probe" --handles OwnerBox | tr -d '\r' | cut -d' ' -f2) || true
+  if [ -z "$owner" ] || [ "$owner" != "$main" ]; then
+    fail "the plug-in's box is owned by ${owner:-nothing}, not the main window $main"
+  fi
   tops=$("$wine" "$probe" --handles Quorvel | wc -l)
   [ "$tops" -eq 1 ] || fail "a box titled Quorvel came up while the plug-in's own box was showing"
   keys "$box" Return
