@@ -10,6 +10,14 @@ build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-gui
 
 if [ "${1:-}" = --on-display ]; then
   . "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
+  # The temporary folder, where the tests make their files, has a Chinese name and a space, as
+  # under a Chinese user name: every path the tests pass through holds characters outside ASCII.
+  temp="$build/gui-temp/临时 文件"
+  rm -rf "$build/gui-temp"
+  mkdir -p "$temp"
+  for name in TEMP TMP; do
+    "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
+  done
   echo "Windows GUI tests under Wine, ANSI code page 936:"
   ctest --test-dir "$build" -R '^gui_tests$' --output-on-failure
   "$wineserver" -w
