@@ -272,14 +272,14 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
 namespace {
 
 // A plug-in waiting in its own message box, owned by the handle it was given: the box's owner is
-// the main window, no "still running" box comes while it is up, and once the user closes it the
-// step completes.
+// the main window, which it keeps disabled (modal to it), no "still running" box comes while it is
+// up, and once the user closes it the step completes and the window takes input again.
 TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCompletes) {
   Form->Show();
   Form->RichEditHTML->SetWholeText(TPageText(""));
   HWND owner = nullptr;
   wxLongLong seenAt = 0;
-  bool closed = false, waitBoxWhileUp = false;
+  bool closed = false, waitBoxWhileUp = false, ownerEnabledWhileUp = false;
   wxTimer user;
   user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     HWND box = FindWindowW(L"#32770", L"OwnerBox");
@@ -289,7 +289,10 @@ TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCo
     if (seenAt == 0) {
       seenAt = wxGetLocalTimeMillis();
       owner = GetWindow(box, GW_OWNER);
-    } else if (wxGetLocalTimeMillis() - seenAt > 2600) {
+    } else if (wxGetLocalTimeMillis() - seenAt > 500 && IsWindowEnabled(Form->GetHWND())) {
+      ownerEnabledWhileUp = true;
+    }
+    if (wxGetLocalTimeMillis() - seenAt > 2600) {
       // Up well past the 2 s after which a call showing nothing of its own gets the box.
       PostMessageW(box, WM_CLOSE, 0, 0);
       closed = true;
@@ -301,7 +304,9 @@ TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCo
   ASSERT_TRUE(closed) << "the plug-in's box never showed";
   EXPECT_EQ(owner, Form->GetHWND());
   EXPECT_FALSE(waitBoxWhileUp);
+  EXPECT_FALSE(ownerEnabledWhileUp);
   EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "owner box\r\n");
+  EXPECT_TRUE(IsWindowEnabled(Form->GetHWND()));
   EXPECT_TRUE(User.Messages.empty());
 }
 
