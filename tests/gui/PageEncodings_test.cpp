@@ -157,7 +157,8 @@ TEST_F(PageEncodingsTest, CharacterThePageCannotHoldStopsSaveNamingLineAndEncodi
 // A stray byte of a UTF-8 page that would join its neighbour into one character of the code page
 // cannot go to a plug-in unchanged: the step is refused and nothing changes.
 TEST_F(PageEncodingsTest, SelectionTheCodePageCannotCarryIsRefused) {
-  if (DocumentCodePageName() != "GB18030") GTEST_SKIP() << "the row is for GB18030";
+  if (DocumentCodePageName() != "GB18030" && DocumentCodePageName() != "CP936")
+    GTEST_SKIP() << "the row is for the Chinese code pages";
   const std::string bytes = "<meta charset=utf-8><p>\xD6\xD0</p>";
   Open(Write("stray.htm", bytes));
   const std::string before = Shown();
