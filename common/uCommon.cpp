@@ -41,6 +41,9 @@ std::string GetLongHint(std::string_view hint) {
 
 std::string AppendFullStop(std::string_view message) {
   std::string text(message);
+  // A system message in Chinese ends its sentence with a full-width stop, "!" or "?" already.
+  for (const std::string_view stop : {"\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F"})
+    if (text.ends_with(stop)) return text;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   return text;
 }

@@ -110,6 +110,11 @@ TEST(Common, AppendFullStopWhenTheLastCodeLiesAboveThatOfTheFullStop) {
       {"插件加载错误!", "插件加载错误!"},
       {"Stack already Empty!", "Stack already Empty!"},
       {"文件", "文件."},  // the last byte of a multibyte character counts as above
+      // A full-width stop, "!" or "?" ends the sentence already (system messages on a Chinese
+      // Windows end so).
+      {"找不到路径。", "找不到路径。"},
+      {"拒绝访问！", "拒绝访问！"},
+      {"是否继续？", "是否继续？"},
       {"", ""},
   };
   for (const TTextCase& c : cases) EXPECT_EQ(AppendFullStop(c.Text), c.Expected) << c.Text;
