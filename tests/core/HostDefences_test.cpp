@@ -185,5 +185,46 @@ TEST(HostDefences, ALibraryWithAThreadOfItsOwnCostsTheNextLibraryNothingAtTheSca
   EXPECT_EQ(listed, expected);
 }
 
+// A child made with the clone system call runs no pthread_atfork handler: it keeps the scan
+// host's channel and can still answer the next library's question for it.
+TEST(HostDefences, ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
+  TPlugInFolder folder;
+  AddProbe(folder, "RawForkQuery", So("a"));
+  AddProbe(folder, "SlowName", So("b"));
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir()))
+    EXPECT_NE(p.Name, "Forged") << "listed for " << p.FileName;
+}
+
+// A library that takes its time and then ends the scan's shared host is asked once more in a
+// host of its own. The second asking must not give it all its time again: a library costs the
+// start of the editor at most ScanAnswerTime.
+TEST(HostDefences, SlowLibraryThatEndsTheSharedHostCostsTheStartItsTimeOnce) {
+  TPlugInFolder folder;
+  folder.Add("Counter", So("a"));  // the host is shared from the second library on
+  AddProbe(folder, "SlowExit", So("b"));
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<TPlugInInfo> listed = ScanPlugIns(folder.Dir());
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_LT(took, ScanAnswerTime) << "the scan took " << took.count() << " ms for a library that answers in 3000 ms";
+}
+
+// The selection is lent read-only. A write past its end is the same breach as a write past a
+// piece's end, which discards the result with a message: the editor must not apply the result
+// of a plug-in that has written where it had no right to.
+TEST(HostDefences, WritePastTheLentSelectionDiscardsTheResultLikeAPieceOverrun) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  const TPlugInInfo probe{"SelectionOverrun", "", AddProbe(folder, "SelectionOverrun")};
+  std::string outcome = "(nothing thrown)";
+  try {
+    const TPlugInResult result = hosts.Invoke(folder.Dir(), probe, 0, "<p>selected</p>", KeepWaiting);
+    outcome = "applied " + std::to_string(result.Applied) + " fragment \"" + result.Fragment + "\"";
+  } catch (const TQuorvelError& error) {
+    outcome = error.what();
+  }
+  EXPECT_EQ(outcome, "插件“SelectionOverrun”写出了缓冲区的边界，结果已丢弃");
+}
+
 }  // namespace
 #endif  // _WIN32
