@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -207,6 +208,34 @@ TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
   kill(static_cast<pid_t>(host), SIGKILL);
   RunEventsFor(std::chrono::milliseconds(800));
   EXPECT_EQ(ProcessState(host), '?') << "host " << host << " is still there";
+}
+
+// Processes this one started that are still running, as /proc lists them.
+std::vector<long> RunningChildren() {
+  std::vector<long> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(name);
+    if (ProcessState(pid) != '?' && ProcessState(pid) != 'Z' && ParentOf(pid) == static_cast<long>(getpid()))
+      children.push_back(pid);
+  }
+  return children;
+}
+
+// A host whose plug-in broke the contract in a reply it sent whole stays for the next call; when
+// it dies later it must be reaped while the window idles, as after a call that went well.
+TEST_F(PlugInHostsTest, HostKeptAfterAContractBreachIsReapedWhenItDiesLater) {
+  Form->RichEditHTML->SetWholeText(TPageText("<p>one</p>\r\n"));
+  const std::vector<long> before = RunningChildren();
+  ChoosePlugIn(PlugInFile("OverrunHtml"));  // its result is refused with a message; its host stays
+  std::vector<long> started;
+  for (const long pid : RunningChildren())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) started.push_back(pid);
+  ASSERT_EQ(started.size(), 1U);
+  kill(static_cast<pid_t>(started[0]), SIGKILL);
+  RunEventsFor(std::chrono::milliseconds(800));
+  EXPECT_EQ(ProcessState(started[0]), '?') << "host " << started[0] << " is still there";
 }
 #endif  // _WIN32
 
