@@ -226,6 +226,34 @@ TEST(WindowsPlugInHosts, AnInheritableHandleOfTheEditorDoesNotReachThePlugIn) {
   CloseHandle(event);
 }
 
+// Calls through a running host (one larger than the pipe holds, which the writer thread carries)
+// and hosts lost to a crash and started afresh leave the editor no handle behind.
+TEST(WindowsPlugInHosts, CallsAndLostHostsLeaveNoHandlesBehind) {
+  TPlugInFolder folder;
+  const TPlugInInfo echo{"Echo", "", folder.Add("Echo")};
+  const TPlugInInfo crash{"NullDereference", "", folder.Add("NullDereference")};
+  const auto keepWaiting = [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; };
+  const std::string large(3 << 20, 'x');
+  // The system gives a new handle the lowest free slot (Wine does not count handles): a handle
+  // left open by each round pushes a new one further up.
+  const auto handles = [] {
+    const HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(probe);
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(probe) / 4);
+  };
+  TPlugInHosts hosts;
+  const auto round = [&] {
+    // "[" and the selection, cut at the buffer's end.
+    EXPECT_EQ(hosts.Invoke(folder.Dir(), echo, 0, large, keepWaiting).Fragment.size(), 9999U);
+    EXPECT_THROW(hosts.Invoke(folder.Dir(), crash, 0, "x", keepWaiting), TPlugInCrashError);
+  };
+  round();  // what the process keeps once it has been done
+  const DWORD before = handles();
+  ASSERT_GT(before, 0U);
+  for (int i = 0; i < 10; ++i) round();
+  EXPECT_LE(handles(), before + 2) << "handles before: " << before;
+}
+
 using ForeignLibraries = ForeignFolder;
 
 TEST_F(ForeignLibraries, FolderAndLibraryNamesOutsideTheCodePageAreListedLoadedAndScanned) {
