@@ -254,6 +254,28 @@ TEST(WindowsPlugInHosts, CallsAndLostHostsLeaveNoHandlesBehind) {
   EXPECT_LE(handles(), before + 2) << "handles before: " << before;
 }
 
+// A host that stops reading leaves a request larger than the pipe half written, its writer
+// thread blocked: stopping the call ends that host without hanging the editor, and the next call
+// runs in a fresh host.
+TEST(WindowsPlugInHosts, StoppingAHostThatNeverReadsALargeRequestEndsItAndTheNextCallWorks) {
+  TPlugInFolder folder;
+  fs::copy_file(fs::path(QUORVEL_TEST_PLUGIN_DIR) / ".." / "ProbePlugIns" / "SuspendMain.dll",
+                fs::path(folder.Dir()) / "SuspendMain.dll");
+  const TPlugInInfo probe{"SuspendMain", "", "SuspendMain.dll"};
+  TPlugInHosts hosts;
+  const auto keepWaiting = [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; };
+  ASSERT_EQ(hosts.Invoke(folder.Dir(), probe, 0, "", keepWaiting).Fragment, "call 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the host's main thread is suspended
+  const std::string large(3 << 20, 'x');
+  EXPECT_THROW(hosts.Invoke(folder.Dir(), probe, 0, large,
+                            [](std::chrono::milliseconds elapsed, long) {
+                              return elapsed > std::chrono::milliseconds(500) ? TWaitAnswer::Stop
+                                                                              : TWaitAnswer::Continue;
+                            }),
+               TPlugInStoppedError);
+  EXPECT_EQ(hosts.Invoke(folder.Dir(), probe, 0, large, keepWaiting).Fragment, "call 1");
+}
+
 using ForeignLibraries = ForeignFolder;
 
 TEST_F(ForeignLibraries, FolderAndLibraryNamesOutsideTheCodePageAreListedLoadedAndScanned) {
