@@ -353,7 +353,6 @@ std::optional<TPagePieces> TFormMain::CallPlugIn(const TPlugInInfo& plugIn, cons
       return std::nullopt;
     }
   }
-  if (!FHostReaper.IsRunning()) FHostReaper.Start(HostReapInterval);
   if (!result.Applied) return std::nullopt;
   try {
     const auto back = [&](const std::string& piece) { return CodePageToPage(TCodePageText(piece), encoding); };
@@ -414,6 +413,9 @@ TFormMain::TPlugInCallScope::TPlugInCallScope(TFormMain& form) : FForm(form) { +
 
 TFormMain::TPlugInCallScope::~TPlugInCallScope() {
   --FForm.FPlugInCalls;
+  // However the call ended, a host it leaves running is looked after: one that ends later is
+  // reaped while the window idles.
+  if (FForm.FPlugInCalls == 0 && !FForm.FHostReaper.IsRunning()) FForm.FHostReaper.Start(HostReapInterval);
   // A close asked for while the plug-in ran is carried out now, with its question.
   if (FForm.FPlugInCalls == 0 && FForm.FCloseRequested) {
     FForm.FCloseRequested = false;

@@ -91,8 +91,9 @@ THostCallReply THostClient::Call(std::uintptr_t ownerWindow, const std::optional
     const std::uint64_t elapsed = std::min<std::uint64_t>(reply.Number(), std::numeric_limits<std::int64_t>::max());
     answer.Elapsed = std::chrono::nanoseconds(static_cast<std::int64_t>(elapsed));
     const std::uint8_t flags = reply.Byte();
-    if ((flags & ~CallSelectionWritten) != 0) throw THostProtocolError("unknown call flags");
+    if ((flags & ~(CallSelectionWritten | CallSelectionOverrun)) != 0) throw THostProtocolError("unknown call flags");
     answer.SelectionWritten = (flags & CallSelectionWritten) != 0;
+    answer.SelectionOverrun = (flags & CallSelectionOverrun) != 0;
     for (THostBuffer& piece : answer.Pieces) piece = ReadHostBuffer(reply, QUORVEL_HTML_SIZE);
     return answer;
   });

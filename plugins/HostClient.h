@@ -43,7 +43,8 @@ struct THostQueryReply {
 struct THostCallReply {
   std::uint32_t Result = 0;  // the whole result register; the contract's result is its lowest byte
   std::chrono::nanoseconds Elapsed{0};  // the call's own time, measured in the host
-  bool SelectionWritten = false;        // the plug-in wrote into or past the selection it was lent
+  bool SelectionWritten = false;        // the plug-in wrote into the selection it was lent
+  bool SelectionOverrun = false;        // ... or past its end
   std::array<THostBuffer, 4> Pieces;    // Fragment, BodyTail, BodyAttributes, HeadTail
 };
 

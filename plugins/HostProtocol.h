@@ -42,8 +42,9 @@ enum TQueryParts : std::uint8_t { QueryName = 1, QueryDescription = 2, QueryBoth
 // A buffer the plug-in wrote: a byte of TBufferFlags, then its bytes before the first NUL (all of
 // them when it holds none).
 enum TBufferFlags : std::uint8_t { BufferHasNul = 1, BufferGuardHit = 2 };
-// What the plug-in did to the selection it is handed, which the contract makes read-only.
-enum TCallFlags : std::uint8_t { CallSelectionWritten = 1 };
+// What the plug-in did to the selection it is handed, which the contract makes read-only: wrote
+// into its bytes, or past its end (its NUL or the guard behind it).
+enum TCallFlags : std::uint8_t { CallSelectionWritten = 1, CallSelectionOverrun = 2 };
 
 inline constexpr std::size_t MaxLoaderMessageSize = 2048;
 

@@ -65,10 +65,12 @@ std::optional<TPlugInInfo> ListedPlugIn(const THostQueryReply& reply, const std:
 // How a library's question at the scan went.
 enum class TScanAnswer { Answered, HostEnded, TimedOut };
 
-// Asks the library at path in the host for program, starting one when none runs. A host that
-// is lost is ended, and the library left out.
+// Asks the library at path in the host for program, starting one when none runs; the answer is
+// awaited until answerBy (when not given: ScanAnswerTime from the question, which sets answerBy).
+// A host that is lost is ended, and the library left out.
 std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const std::filesystem::path& program,
-                                       const std::string& path, const std::string& fileName, TScanAnswer& answer) {
+                                       const std::string& path, const std::string& fileName, TScanAnswer& answer,
+                                       std::optional<TClock::time_point>& answerBy) {
   answer = TScanAnswer::HostEnded;
   auto deadline = TClock::now() + HostStartTime;
   const auto tick = [&] {
@@ -81,7 +83,8 @@ std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const
       host = std::make_unique<THostClient>(program);
       host->Greet(tick);
     }
-    deadline = TClock::now() + ScanAnswerTime;
+    if (!answerBy) answerBy = TClock::now() + ScanAnswerTime;
+    deadline = *answerBy;
     const THostQueryReply reply = host->Query(path, QueryBoth, tick);
     answer = TScanAnswer::Answered;
     return ListedPlugIn(reply, fileName);
@@ -107,10 +110,14 @@ std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
     std::unique_ptr<THostClient>& host = hosts[program];
     const bool shared = host != nullptr;
     TScanAnswer answer;
-    std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer);
+    std::optional<TClock::time_point> answerBy;
+    std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer, answerBy);
     // A host that has answered earlier libraries may end from what one of them left behind (a
-    // thread still running after its release, say): the library is asked once more, alone.
-    if (answer == TScanAnswer::HostEnded && shared) info = QueryInHost(host, program, dir + file, file, answer);
+    // thread still running after its release, say): the library is asked once more, alone,
+    // within the time left of its first asking, so a library that ends its host costs the
+    // start-up no more than one that hangs.
+    if (answer == TScanAnswer::HostEnded && shared && answerBy && TClock::now() < *answerBy)
+      info = QueryInHost(host, program, dir + file, file, answer, answerBy);
     if (info) plugIns.push_back(std::move(*info));
   }
   return plugIns;
@@ -127,13 +134,14 @@ std::string_view TrimSelection(std::string_view selectedText) {
 
 namespace {
 
-// The contract's checks on what the plug-in wrote. An overrun counts even with a false result:
-// the plug-in wrote where it had no right to. A piece without its NUL drops the whole result
+// The contract's checks on what the plug-in wrote. An overrun, of a piece or of the selection
+// it was lent, counts even with a false result: the plug-in wrote where it had no right to. A piece without its NUL drops the whole result
 // rather than being cut at 10000 bytes: the plug-in has broken the contract, and a cut piece
 // could leave half a tag or half a character.
 TPlugInResult CheckedResult(THostCallReply reply, const std::string& plugInName) {
   for (const THostBuffer& piece : reply.Pieces)
     if (piece.GuardHit) throw TPlugInFaultError(PlugInOverrunText, plugInName);
+  if (reply.SelectionOverrun) throw TPlugInFaultError(PlugInOverrunText, plugInName);
   if ((reply.Result & 0xFF) == QUORVEL_FALSE) return {};
   for (const THostBuffer& piece : reply.Pieces)
     if (!piece.HasNul) throw TPlugInFaultError(PlugInNoEndText, plugInName);

@@ -97,11 +97,12 @@ TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
   const std::uint32_t result = getHtml(window, hasSelection ? lent.Data() : nullptr, pieces[0].Data(),
                                        pieces[1].Data(), pieces[2].Data(), pieces[3].Data());
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  const bool written = hasSelection && (!lent.GuardIntact() || lent.Data()[selection.size()] != '\0' ||
-                                        std::string_view(lent.Data(), selection.size()) != selection);
+  std::uint8_t flags = 0;
+  if (hasSelection && std::string_view(lent.Data(), selection.size()) != selection) flags |= CallSelectionWritten;
+  if (hasSelection && (!lent.GuardIntact() || lent.Data()[selection.size()] != '\0')) flags |= CallSelectionOverrun;
   TFrameWriter reply(THostMessage::CallReply);
   reply.Number(result).Number(static_cast<std::uint64_t>(std::chrono::nanoseconds(elapsed).count()));
-  reply.Byte(written ? CallSelectionWritten : 0);
+  reply.Byte(flags);
   for (const TGuardedBuffer& piece : pieces) PutBuffer(reply, piece);
   return reply;
 }

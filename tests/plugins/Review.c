@@ -10,8 +10,6 @@
  *   LIST_FDS       returns the numbers of its open descriptors above 3, space-separated (Linux)
  *   THREAD_AT_LOAD starts a thread when it is loaded that wakes every millisecond, as a library
  *                  with a worker thread of its own does (POSIX)
- *   RAW_FORK_QUERY as UNASKED_QUERY, but its child is made with the clone system call itself,
- *                  as a runtime with its own process code does, not through the C library (Linux)
  *   SLOW_EXIT      takes 3 s over its name, then ends its process with exit status 5
  *   SELECTION_OVERRUN writes 64 bytes past the NUL of the selection it is lent and returns true
  *                  with the fragment "overran"
@@ -26,13 +24,6 @@
 #endif
 
 #include "plugins/QuorvelPlugIn.h"
-
-#if defined(RAW_FORK_QUERY)
-#define UNASKED_QUERY
-#include <sys/syscall.h>
-/* A fork the C library never hears of: no handler registered with pthread_atfork runs. */
-#define fork() ((pid_t)syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0))
-#endif
 
 #if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
 /* Frames in the host protocol's own form: type, payload size (4 bytes), the number of the request

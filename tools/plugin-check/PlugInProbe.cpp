@@ -200,6 +200,7 @@ TCallProbe TPlugInProbe::Call(const std::string& library, const std::optional<st
     probe.Result = reply.Result;
     probe.Elapsed = reply.Elapsed;
     probe.SelectionWritten = reply.SelectionWritten;
+    probe.SelectionOverrun = reply.SelectionOverrun;
     for (std::size_t i = 0; i < probe.Pieces.size(); ++i) probe.Pieces[i] = ProbeBufferOf(reply.Pieces[i]);
   });
   return probe;

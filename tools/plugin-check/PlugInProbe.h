@@ -65,7 +65,8 @@ struct TCallProbe {
   std::uint32_t Result = 0;  // the 32-bit result register; the editor reads its lowest byte
   std::array<TProbeBuffer, 4> Pieces;  // Fragment, BodyTail, BodyAttributes, HeadTail
   std::chrono::nanoseconds Elapsed{0};
-  bool SelectionWritten = false;  // the plug-in wrote into or past the selection
+  bool SelectionWritten = false;  // the plug-in wrote into the selection
+  bool SelectionOverrun = false;  // ... or past its end
 };
 
 inline constexpr std::array<const char*, 4> PieceNames = {"Fragment", "BodyTail", "BodyAttributes", "HeadTail"};

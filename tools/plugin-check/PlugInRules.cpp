@@ -233,6 +233,11 @@ std::vector<TFinding> CheckOneCall(const TCallProbe& probe) {
                                " in the result register, whose lowest byte, the one the editor reads, is 0: false; "
                                "if true was meant, declare the result QUORVEL_BOOL and return QUORVEL_TRUE"));
   }
+  if (probe.SelectionOverrun) {
+    overrun = true;
+    findings.push_back(Error(": wrote past the end of Selection; the editor discards the result; copy the text "
+                             "into a buffer of your own before changing it"));
+  }
   if (probe.SelectionWritten)
     findings.push_back(Error(": wrote into Selection, which is read-only; copy it before changing it (strtok and "
                              "the like write into the text they are given)"));
