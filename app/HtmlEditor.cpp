@@ -22,7 +22,7 @@ void ApplyHtmlColours(wxStyledTextCtrl& stc) {
 
 }  // namespace
 
-THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font) : wxStyledTextCtrl(parent, wxID_ANY) {
+THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font) : TBackgroundLayoutCtrl(parent) {
   SetCodePage(wxSTC_CP_UTF8);
   StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
   StyleSetSizeFractional(wxSTC_STYLE_DEFAULT,
@@ -33,6 +33,13 @@ THtmlEditor::THtmlEditor(wxWindow* parent, const wxFont& font) : wxStyledTextCtr
   SetWrapMode(wxSTC_WRAP_WORD);
   SetMarginWidth(1, 0);
   UsePopUp(wxSTC_POPUP_NEVER);
+  // The change count below is all the program reads of the control's notifications; the others
+  // (a colouring step, a line's lexer state) came by the hundred thousand on a large page.
+  SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT);
+#ifdef __WXGTK__
+  // GTK 3 draws every window through a buffer of its own: the control's buffer was a second copy.
+  SetBufferedDraw(false);
+#endif
   Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
     if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ++FChangeCount;
     event.Skip();

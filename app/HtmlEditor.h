@@ -1,8 +1,6 @@
 // The HTML source editor: a Scintilla control that speaks page bytes at its boundary.
 #pragma once
 
-#include <wx/stc/stc.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/BackgroundLayout.h"
 #include "platform/PageEncoding.h"
 #include "platform/QuorvelError.h"
 #include "platform/TextKinds.h"
@@ -34,7 +33,7 @@ struct TPageWithSelection {
   TPageRange Selection;
 };
 
-class THtmlEditor : public wxStyledTextCtrl {
+class THtmlEditor : public TBackgroundLayoutCtrl {
  public:
   // The most UTF-8 bytes the control holds.
   static constexpr std::size_t MaxTextBytes = INT_MAX;

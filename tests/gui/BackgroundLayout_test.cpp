@@ -1,0 +1,78 @@
+// The source editor's background layout: done to the end in idle-time slices, and no repaint it
+// asks for is lost, whether the work runs to its end or the idle events stop half-way.
+#include "app/BackgroundLayout.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <string>
+
+namespace {
+
+// Counts the repaints asked of the toolkit's window (held ones included, then once more when
+// they are done).
+class TCountingCtrl : public TBackgroundLayoutCtrl {
+ public:
+  using TBackgroundLayoutCtrl::TBackgroundLayoutCtrl;
+  void Refresh(bool eraseBackground, const wxRect* rect) override {
+    ++Refreshes;
+    TBackgroundLayoutCtrl::Refresh(eraseBackground, rect);
+  }
+  int Refreshes = 0;
+};
+
+class BackgroundLayoutTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Frame = new wxFrame(nullptr, wxID_ANY, "layout", wxDefaultPosition, wxSize(400, 300));
+    Editor = new TCountingCtrl(Frame);
+    Editor->SetWrapMode(wxSTC_WRAP_WORD);
+    Frame->Show();
+    Frame->SendSizeEvent();
+    // Lines of words that wrap to several rows at this width, far more than one slice lays out.
+    std::string line;
+    while (line.size() < 300) line += "word ";
+    std::string text;
+    for (int i = 0; i < LineCount; ++i) text += line + "\n";
+    Editor->AppendText(wxString::FromUTF8(text));
+  }
+  void TearDown() override { Frame->Destroy(); }
+
+  static constexpr int LineCount = 20000;
+  wxFrame* Frame = nullptr;
+  TCountingCtrl* Editor = nullptr;
+};
+
+TEST_F(BackgroundLayoutTest, WrapsEveryLineAndLeavesNoRepaintWaiting) {
+  int rounds = 0;
+  while (wxTheApp->ProcessIdle()) ASSERT_LT(++rounds, 100000) << "the background layout never ended";
+  ASSERT_GT(rounds, 1) << "the layout was done in one slice: the text is too short to test slices";
+  EXPECT_FALSE(Editor->RepaintWaiting());
+  const int rows = Editor->WrapCount(0);
+  EXPECT_GT(rows, 1);
+  for (int line = 0; line < LineCount; line += 997) EXPECT_EQ(Editor->WrapCount(line), rows) << "line " << line;
+  EXPECT_EQ(Editor->WrapCount(LineCount - 1), rows);
+  EXPECT_EQ(Editor->VisibleFromDocLine(LineCount), LineCount * rows);
+}
+
+TEST_F(BackgroundLayoutTest, HeldRepaintComesWhenIdleTimeStops) {
+  // Slices until one holds its repaint (it came soon after the one before) with work left.
+  int rounds = 0;
+  while (!Editor->RepaintWaiting()) {
+    ASSERT_TRUE(wxTheApp->ProcessIdle()) << "the layout ended before a slice held a repaint";
+    ASSERT_LT(++rounds, 1000);
+  }
+  Editor->Refreshes = 0;
+  wxMilliSleep(2 * TBackgroundLayoutCtrl::RedrawDelay.count());
+  // Timers only: an idle event would run a slice, which repaints by itself.
+  wxEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  loop.YieldFor(wxEVT_CATEGORY_TIMER);
+  EXPECT_FALSE(Editor->RepaintWaiting());
+  EXPECT_EQ(Editor->Refreshes, 1);
+}
+
+}  // namespace
