@@ -205,6 +205,21 @@ static int WaitPong(long serial, double ms) {
   }
 }
 
+/* 1 when the input focus is on w or a window inside it. */
+static int HasFocus(Window w) {
+  Window focus, root, parent, *children;
+  unsigned int count;
+  int revert;
+  XGetInputFocus(dpy, &focus, &revert);
+  while (focus != None && focus != PointerRoot) {
+    if (focus == w) return 1;
+    if (!XQueryTree(dpy, focus, &root, &parent, &children, &count)) return 0;
+    if (children != NULL) XFree(children);
+    focus = parent;
+  }
+  return 0;
+}
+
 static int Watch(long pid, Window window, Window dialog, double idleMs) {
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   const KeyCode enter = XKeysymToKeycode(dpy, XK_Return);
@@ -212,7 +227,7 @@ static int Watch(long pid, Window window, Window dialog, double idleMs) {
   XTestFakeKeyEvent(dpy, enter, True, CurrentTime);
   XTestFakeKeyEvent(dpy, enter, False, CurrentTime);
   XFlush(dpy);
-  const double start = NowMs();
+  double start = NowMs();
   double openEnd = -1, stall = 0, stallCpu = 0, longestCpu = 0, dialogGone = -1;
   double windowStart = start, windowCpu = cpuStart;
   for (long serial = 1;; ++serial) {
@@ -225,6 +240,17 @@ static int Watch(long pid, Window window, Window dialog, double idleMs) {
     }
     const double now = NowMs(), cpu = MainThreadCpuMs(pid) - sentCpu;
     if (dialogGone < 0 && !Viewable(dialog)) dialogGone = now;
+    /* The file chooser drops a Return that comes while it still completes the typed name: the
+     * key goes again while the dialog stays up with the input focus, and the open is timed
+     * from the key it took. */
+    if (dialogGone < 0 && now - start > 3000) {
+      if (!HasFocus(dialog)) return fprintf(stderr, "the dialog stays without the input focus\n"), 1;
+      fprintf(stderr, "Return again\n");
+      XTestFakeKeyEvent(dpy, enter, True, CurrentTime);
+      XTestFakeKeyEvent(dpy, enter, False, CurrentTime);
+      XFlush(dpy);
+      start = windowStart = NowMs();
+    }
     if (openEnd < 0 && afterDialog) {
       openEnd = now;
     } else if (openEnd >= 0) {
