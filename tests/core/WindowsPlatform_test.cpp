@@ -395,6 +395,31 @@ TEST_F(ForeignFiles, ErrorsNameThePathAndTheSystemsReasonInUtf8) {
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A folder as long as a temporary name in it can no longer fit MAX_PATH (or longer than MAX_PATH
+// itself): the page is either saved or the save ends in the usual error naming the page, never
+// in a crash. The folders are made through the "\\?\" form so that Windows makes them too.
+TEST_F(ForeignFiles, SaveIntoAFolderTooLongForATemporaryNameSavesOrSaysSo) {
+  for (const std::size_t length : {std::size_t{MAX_PATH - 14}, std::size_t{MAX_PATH - 6}, std::size_t{MAX_PATH + 40}}) {
+    std::wstring dir = Root.wstring();
+    ASSERT_LT(dir.size() + 2, length) << Root;
+    // Components of at most 100 characters: every file system takes those.
+    while (dir.size() < length) {
+      dir += L'\\';
+      dir.append(std::min<std::size_t>(100, std::max<std::size_t>(length - dir.size(), 1)), L'd');
+      CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr);
+    }
+    const fs::path page = fs::path(dir) / L"首页.htm";
+    const std::string message = ErrorOf([&] { SaveFileBytes(page, TPageText("<p>x</p>\r\n")); });
+    if (message == "(nothing thrown)") {
+      EXPECT_EQ(LoadFileBytes(page).Bytes, "<p>x</p>\r\n") << dir.size();
+    } else {
+      const std::string start = "Cannot create file \"" + PathToUtf8(page) + "\". ";
+      EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+      EXPECT_GT(message.size(), start.size()) << "no reason given: " << message;
+    }
+  }
+}
+
 TEST_F(ForeignFiles, PrivateFileBesideAFolderAtItsFixedNameIsAFileOfItsOwn) {
   const fs::path fixed = Root / L"tmp852.htm";
   fs::create_directory(fixed);
