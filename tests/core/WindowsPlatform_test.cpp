@@ -420,6 +420,18 @@ TEST_F(ForeignFiles, SaveIntoAFolderTooLongForATemporaryNameSavesOrSaysSo) {
   }
 }
 
+// A page with a second hard link: saving under one name changes the file both names stand for,
+// as the save's contract says (such a file is written in place), instead of splitting them.
+TEST_F(ForeignFiles, SaveOfAFileWithTwoNamesChangesTheFileBothNamesShow) {
+  const fs::path page = Root / L"首页.htm";
+  const fs::path other = Root / L"한글 ῷ.htm";
+  SaveFileBytes(page, TPageText("old"));
+  ASSERT_TRUE(CreateHardLinkW(other.c_str(), page.c_str(), nullptr)) << GetLastError();
+  SaveFileBytes(page, TPageText("new"));
+  EXPECT_EQ(LoadFileBytes(page).Bytes, "new");
+  EXPECT_EQ(LoadFileBytes(other).Bytes, "new") << "the second name still shows the old text";
+}
+
 TEST_F(ForeignFiles, PrivateFileBesideAFolderAtItsFixedNameIsAFileOfItsOwn) {
   const fs::path fixed = Root / L"tmp852.htm";
   fs::create_directory(fixed);
