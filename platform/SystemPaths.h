@@ -15,7 +15,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& file);
 // Full path of the running executable; empty when the system cannot tell it.
 std::filesystem::path GetExecutablePath();
 
-// The system's temporary folder exactly as the system reports it (Windows: GetTempPathA;
+// The system's temporary folder exactly as the system reports it (Windows: GetTempPathW;
 // elsewhere $TMPDIR or /tmp, with one trailing '/'); empty when it reports none.
 std::filesystem::path GetSystemTempPath();
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,10 @@ public:
     FHandle = INVALID_HANDLE_VALUE;
     return ok;
   }
+  void Reset(HANDLE h) {
+    Close();
+    FHandle = h;
+  }
 
 private:
   HANDLE FHandle;
@@ -98,6 +103,63 @@ void PutInPlace(const std::filesystem::path& path, const std::wstring& temp, boo
   FailCreate(path, error);
 }
 
+// A new, empty file of our own in folder, made so that nothing already there is touched (the
+// name is ours to choose: a system-made temporary name is bounded by MAX_PATH, and some systems
+// report one made without making the file). Returns its path with file open for writing.
+std::filesystem::path CreateFileBeside(const std::filesystem::path& folder, const std::filesystem::path& target,
+                                       THandle& file) {
+  static unsigned made = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t name[40];
+    swprintf(name, sizeof name / sizeof name[0], L"~qvl%lx-%x.tmp", GetCurrentProcessId(), ++made + GetTickCount());
+    std::filesystem::path temp = folder / name;
+    file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) return temp;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) FailCreate(target, error);
+  }
+  FailCreate(target, ERROR_FILE_EXISTS);
+}
+
+// The number of names the existing file at path has; 1 when it cannot be told.
+DWORD NamesOf(const std::filesystem::path& path) {
+  THandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return 1;
+  return info.nNumberOfLinks;
+}
+
+// Writes a file that has other names in place, so that every name shows the new text: its old
+// content is first copied beside it, and that copy is removed once the new content is on the
+// disk. When writing fails after the file was emptied, the message names the copy.
+void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path& folder, std::string_view bytes) {
+  const TPageText old = LoadFileBytes(path);
+  THandle copy(INVALID_HANDLE_VALUE);
+  const std::filesystem::path backup = CreateFileBeside(folder, path, copy);
+  bool ok = WriteAll(copy.Get(), old.View()) && FlushFileBuffers(copy.Get());
+  ok = copy.Close() && ok;
+  if (!ok) {
+    const DWORD error = GetLastError();
+    DeleteFileW(backup.c_str());
+    FailCreate(path, error);
+  }
+  THandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = GetLastError();
+    DeleteFileW(backup.c_str());
+    FailCreate(path, error);
+  }
+  ok = WriteAll(file.Get(), bytes) && SetEndOfFile(file.Get()) && FlushFileBuffers(file.Get());
+  ok = file.Close() && ok;
+  if (!ok) {
+    const DWORD error = GetLastError();
+    throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + SystemReason(error) +
+                        " The old text is kept in \"" + PathToUtf8(backup) + "\".");
+  }
+  DeleteFileW(backup.c_str());
+}
+
 void ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes, bool refuseLinks) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -108,20 +170,20 @@ void ReplaceFileSafely(const std::filesystem::path& path, std::string_view bytes
   // In UTF-16 every separator is one of its own: no double-byte rule is needed to find the folder.
   const std::filesystem::path folder = FolderOf(path);
   const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
-  // GetTempFileNameW would report a missing folder as an invalid folder name.
   if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
     FailCreate(path, ERROR_PATH_NOT_FOUND);
-  wchar_t temp[MAX_PATH];
-  if (GetTempFileNameW(folder.c_str(), L"qvl", 0, temp) == 0) FailCreate(path, GetLastError());
-  THandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool ok = file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  // A replacement would give the other names of a file with several the old text.
+  if (exists && NamesOf(path) > 1) return WriteInPlace(path, folder, bytes);
+  THandle file(INVALID_HANDLE_VALUE);
+  const std::filesystem::path temp = CreateFileBeside(folder, path, file);
+  bool ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
   ok = file.Close() && ok;
   if (!ok) {
     const DWORD error = GetLastError();
-    DeleteFileW(temp);
+    DeleteFileW(temp.c_str());
     FailCreate(path, error);
   }
-  PutInPlace(path, temp, exists);
+  PutInPlace(path, temp.wstring(), exists);
 }
 
 }  // namespace

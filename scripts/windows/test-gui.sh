@@ -19,7 +19,7 @@ if [ "${1:-}" = --on-display ]; then
     "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
   done
   echo "Windows GUI tests under Wine, ANSI code page 936:"
-  ctest --test-dir "$build" -R '^gui_tests$' --output-on-failure
+  QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --output-on-failure
   "$wineserver" -w
   echo "The Windows editor end to end under Wine, ANSI code page 936:"
   wine=$wine wineserver=$wineserver "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"

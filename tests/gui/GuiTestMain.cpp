@@ -4,6 +4,13 @@
 #include <wx/init.h>
 #include <wx/debug.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 class TTestApp : public wxApp {
 public:
@@ -13,6 +20,14 @@ public:
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+  // Under Wine the locale picks the ANSI code page; a run told which one to expect refuses to
+  // pass its code-page rows under another.
+  if (const char* expected = std::getenv("QUORVEL_EXPECT_ACP"); expected != nullptr && std::to_string(GetACP()) != expected) {
+    std::fprintf(stderr, "ANSI code page %u, expected %s\n", GetACP(), expected);
+    return 2;
+  }
+#endif
   wxApp::SetInstance(new TTestApp);
   if (!wxEntryStart(argc, argv)) return 2;
   wxTheApp->CallOnInit();
