@@ -7,12 +7,15 @@
 
 #include "app/ErrorReport.h"
 #include "app/frmMain.h"
+#include "platform/CodePage.h"
 
 void QueryEndSession(wxWindow* mainWindow, wxCloseEvent& event) {
   if (mainWindow != nullptr && !mainWindow->Close(!event.CanVeto())) event.Veto();
 }
 
 bool TQuorvelApp::OnInit() {
+  // The plug-in menu needs the tables: they are built while the window is.
+  PrepareCodePage();
   Bind(wxEVT_QUERY_END_SESSION, [this](wxCloseEvent& event) { QueryEndSession(GetTopWindow(), event); });
   FInteraction = std::make_unique<TWxInteraction>();
   auto* form = new TFormMain(*FInteraction);

@@ -3,6 +3,8 @@
 
 #include "platform/CodePageCodec.h"
 
+#include <future>
+
 namespace {
 
 const TCodePageCodec& Codec() {
@@ -21,6 +23,11 @@ TUnrepresentableCharError::TUnrepresentableCharError(std::size_t offset, char32_
       Offset(offset),
       CodePoint(codePoint),
       Encoding(encoding) {}
+
+void PrepareCodePage() {
+  // The future of std::async waits for its thread when it goes: no thread outlives the program.
+  static const std::future<void> building = std::async(std::launch::async, [] { Codec(); });
+}
 
 std::string DocumentToUtf8(std::string_view document) { return Codec().ToUtf8(document); }
 

@@ -24,6 +24,10 @@ class TUnrepresentableCharError : public TQuorvelError {
   std::string Encoding;  // the encoding's short name, as DocumentCodePageName gives it
 };
 
+// Starts building the code page's tables on a thread of their own, so that the first
+// conversion need not wait for all of it. Call it once the process's locale is set.
+void PrepareCodePage();
+
 std::string DocumentToUtf8(std::string_view document);
 // Bytes of utf8 that are not well-formed UTF-8 go out unchanged. Raises
 // TUnrepresentableCharError for a character the code page has no encoding for.
