@@ -2,12 +2,12 @@
 # Start-up, memory and responsiveness of the Release editor beside SciTE, on one virtual display
 # with a window manager (Xvfb + openbox). Not part of the test run.
 #
-#   bench/startup/startup.sh [RUNS] [MEGABYTES]
+#   bench/startup/startup.sh [RUNS] [MEGABYTES] [OPENS]
 #
 # - start-up: both programs started RUNS times (7), interleaved; the time from exec until the
 #   first window of the process is mapped and viewable, polled every 2 ms (xwait.c);
 # - resident memory of both, idle after start-up and after opening a MEGABYTES (20) GB18030 page
-#   through each program's own Open dialog;
+#   through each program's own Open dialog, OPENS (3) times each, interleaved;
 # - after the Open: the longest stretch during which the window answered no event (pings
 #   _NET_WM_PING back to back), and the wall and CPU time until the program is idle again.
 # SciTE runs with word wrap on, the Chinese code page and colouring kept on past its default
@@ -16,6 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-7}
 megabytes=${2:-20}
+opens=${3:-3}
 build=${QUORVEL_BUILD_ROOT:-$root/build}/bench-release
 
 "$root/scripts/deps.sh" openbox scite libx11-dev libxtst-dev
@@ -114,6 +115,13 @@ open_page() {
   stop "$pid"
 }
 
-echo "resident memory and the $megabytes MB page opened through the Open dialog:"
-open_page Quorvel alt+f o -- "$quorvel"
-open_page SciTE ctrl+o -- "${scite[@]}"
+echo "resident memory and the $megabytes MB page opened through the Open dialog, $opens times each:"
+for _ in $(seq 1 "$opens"); do
+  open_page Quorvel alt+f o -- "$quorvel" | tee -a "$work/opens"
+  open_page SciTE ctrl+o -- "${scite[@]}" | tee -a "$work/opens"
+done
+for name in Quorvel SciTE; do
+  printf '  %-8s median CPU until idle %s ms, median longest stall %s ms\n' "$name" \
+    "$(grep "^  $name " "$work/opens" | sed 's/.*CPU \([0-9]*\) ms$/\1/' | median)" \
+    "$(grep "^  $name " "$work/opens" | sed 's/.*longest stall \([0-9.]*\) ms.*/\1/' | median)"
+done
