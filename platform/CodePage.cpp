@@ -4,6 +4,7 @@
 #include "platform/CodePageCodec.h"
 
 #include <future>
+#include <system_error>
 
 namespace {
 
@@ -25,8 +26,12 @@ TUnrepresentableCharError::TUnrepresentableCharError(std::size_t offset, char32_
       Encoding(encoding) {}
 
 void PrepareCodePage() {
-  // The future of std::async waits for its thread when it goes: no thread outlives the program.
-  static const std::future<void> building = std::async(std::launch::async, [] { Codec(); });
+  try {
+    // The future of std::async waits for its thread when it goes: no thread outlives the program.
+    static const std::future<void> building = std::async(std::launch::async, [] { Codec(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the tables are built at their first use, as they were before.
+  }
 }
 
 std::string DocumentToUtf8(std::string_view document) { return Codec().ToUtf8(document); }
