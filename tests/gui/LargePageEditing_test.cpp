@@ -1,0 +1,185 @@
+// Editing a large page while the source editor still lays it out in idle time: typing, a plug-in
+// step, Undo, Save, Open and Close in the middle of the layout keep the text, the caret and the
+// modified flag as they are on a page laid out to its end.
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FormFixture.h"
+#include "TempFolder.h"
+
+namespace {
+
+// A page of many lines that wrap to several rows, with the line break given; the text is ASCII
+// with GB2312 characters (the page declares nothing, so it opens in the document code page).
+std::string LargePage(const std::string& lineBreak, int lines) {
+  std::string line = "<p>";
+  while (line.size() < 300) line += "\xD6\xD0\xCE\xC4 words and more ";
+  line += "</p>";
+  std::string page = "<html>" + lineBreak + "<body>" + lineBreak;
+  for (int i = 0; i < lines; ++i) page += line + lineBreak;
+  return page + "</body>" + lineBreak + "</html>" + lineBreak;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Equal texts, or where they first differ (the texts are too long to print whole).
+testing::AssertionResult Same(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const auto around = [at](const std::string& s) {
+    const std::size_t from = at < 20 ? 0 : at - 20;
+    return testing::PrintToString(s.substr(from, 40));
+  };
+  return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+                                     << at << ": " << around(actual) << " against " << around(expected);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class LargePageEditingTest : public FormFixture {
+ protected:
+  static constexpr int Lines = 20000;
+
+  void SetUp() override {
+    FormFixture::SetUp();
+    Form->Show();
+    Form->SendSizeEvent();
+  }
+  void Open(const std::filesystem::path& path) {
+    User.FileAnswers.push_back({true, path});
+    Choose(Form->N2);
+  }
+  // Runs one idle slice of the layout; fails when the layout is done after it, as then the test
+  // would show nothing about a half laid-out page.
+  void RunOneSlice() { ASSERT_TRUE(wxTheApp->ProcessIdle()) << "the layout ended too soon"; }
+  // True while the page's last lines still take a row each on the screen, its first ones already
+  // the several rows they wrap to. (WrapCount would lay a line out on the spot; the display rows
+  // are what the layout has done.)
+  bool HalfLaidOut() {
+    THtmlEditor& editor = *Form->RichEditHTML;
+    const int last = editor.GetLineCount() - 4;
+    return editor.VisibleFromDocLine(12) - editor.VisibleFromDocLine(2) > 10 &&
+           editor.VisibleFromDocLine(last) - editor.VisibleFromDocLine(last - 10) == 10;
+  }
+  void RunUntilIdle() {
+    for (int i = 0; i < 100000; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      if (!wxTheApp->ProcessIdle()) return;
+    }
+    FAIL() << "the layout never ended";
+  }
+  void ChooseCounter() {
+    const auto& list = Form->PlugInList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].FileName == PlugInFile("Counter")) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+    FAIL() << "no Counter plug-in";
+  }
+  std::string Text() { return Form->RichEditHTML->GetFileText().Bytes; }
+  long Caret() { return Form->RichEditHTML->GetCurrentPos(); }
+
+  TTempFolder Folder{"quorvel-large-"};
+};
+
+// Each line break a page can have: the editor holds them as they are, Save writes CR LF.
+TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAndFlag) {
+  for (const std::string lineBreak : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::Message() << "line break " << (lineBreak == "\r\n" ? "CR LF" : lineBreak == "\n" ? "LF" : "CR"));
+    const std::filesystem::path path = Folder.Path() / "large.htm";
+    const std::string page = LargePage(lineBreak, Lines);
+    std::ofstream(path, std::ios::binary) << page;
+    Open(path);
+    ASSERT_FALSE(Form->RichEditHTML->GetModified());
+    RunOneSlice();
+    ASSERT_TRUE(HalfLaidOut());
+
+    // Typing at the start.
+    Form->RichEditHTML->SetEmptySelection(Form->RichEditHTML->PositionFromLine(2));
+    Form->RichEditHTML->AddText(wxString::FromUTF8("尾"));
+    EXPECT_TRUE(Form->RichEditHTML->GetModified());
+    std::string typed = Replace(page, lineBreak, "\r\n");
+    typed.insert(std::string("<html>\r\n<body>\r\n").size(), "\xCE\xB2");
+    EXPECT_TRUE(Same(Text(), typed));
+    RunOneSlice();
+
+    // A step at a caret in the middle, then its Undo, each with the layout between.
+    const long middle = Form->RichEditHTML->PositionFromLine(Lines / 2);
+    Form->RichEditHTML->SetEmptySelection(middle);
+    ASSERT_TRUE(HalfLaidOut());
+    ChooseCounter();
+    const std::string stepped = Text();
+    // The fragment (the plug-in's count) went in at the caret, and the caret stands right after it.
+    std::size_t lineStart = 0;
+    for (int i = 0; i < Lines / 2; ++i) lineStart = typed.find("\r\n", lineStart) + 2;
+    ASSERT_GT(stepped.size(), typed.size()) << "the step changed nothing";
+    const std::string fragment = stepped.substr(lineStart, stepped.size() - typed.size());
+    EXPECT_EQ(fragment.find_first_not_of("0123456789"), std::string::npos) << fragment;
+    EXPECT_TRUE(Same(stepped, typed.substr(0, lineStart) + fragment + typed.substr(lineStart)));
+    EXPECT_EQ(Caret(), Form->RichEditHTML->PositionFromLine(Lines / 2) + static_cast<long>(fragment.size()));
+    EXPECT_TRUE(Form->RichEditHTML->GetModified());
+    RunOneSlice();
+    ASSERT_TRUE(HalfLaidOut());
+    Choose(Form->MMUndo);
+    ASSERT_TRUE(HalfLaidOut());
+    EXPECT_TRUE(Same(Text(), typed));
+    EXPECT_EQ(Caret(), Form->RichEditHTML->PositionFromLine(Lines / 2));
+
+    // Save before the layout is done writes the whole text, and the flag clears.
+    User.FileAnswers.push_back({true, path});
+    Choose(Form->S1);
+    EXPECT_TRUE(Same(ReadFile(path), typed));
+    EXPECT_FALSE(Form->RichEditHTML->GetModified());
+    EXPECT_TRUE(User.Errors.empty());
+    EXPECT_TRUE(User.Messages.empty());
+    // The next round opens its page with this one's layout still running; nothing is asked, as
+    // the document is saved.
+  }
+}
+
+// Another page opened, a new document, or the window closed while the layout runs: nothing is
+// left running for the page that went, and the new one is laid out to its end.
+TEST_F(LargePageEditingTest, OpenAndCloseDuringTheLayout) {
+  const std::filesystem::path first = Folder.Path() / "first.htm", second = Folder.Path() / "second.htm";
+  std::ofstream(first, std::ios::binary) << LargePage("\r\n", Lines);
+  std::ofstream(second, std::ios::binary) << LargePage("\n", Lines / 2);
+  Open(first);
+  RunOneSlice();
+  Open(second);
+  RunUntilIdle();
+  THtmlEditor& editor = *Form->RichEditHTML;
+  // Every paragraph takes the rows it wraps to on the screen (WrapCount lays one out on the spot),
+  // the five other lines one each.
+  const int rows = editor.WrapCount(Lines / 4);
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(editor.VisibleFromDocLine(editor.GetLineCount()), Lines / 2 * rows + 5);
+  EXPECT_TRUE(Same(Text(), Replace(LargePage("\n", Lines / 2), "\n", "\r\n")));
+
+  // New in the middle of the layout: the template is all there is to lay out, and the idle work ends.
+  Open(first);
+  RunOneSlice();
+  Choose(Form->N3);
+  RunUntilIdle();
+  EXPECT_TRUE(Same(Text(), Template));
+  EXPECT_EQ(Form->RichEditHTML->GetLineCount(), 9);
+
+  Open(first);
+  RunOneSlice();
+  Form->Close();
+  // The window goes at the next idle time, in the fixture's tear-down.
+  EXPECT_TRUE(WindowClosed());
+}
+
+}  // namespace
