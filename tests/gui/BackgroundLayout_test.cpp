@@ -9,6 +9,9 @@
 #include <wx/utils.h>
 
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -30,6 +33,8 @@ class BackgroundLayoutTest : public testing::Test {
     Frame = new wxFrame(nullptr, wxID_ANY, "layout", wxDefaultPosition, wxSize(400, 300));
     Editor = new TCountingCtrl(Frame);
     Editor->SetWrapMode(wxSTC_WRAP_WORD);
+    // No blinking caret: its timer's repaints would be counted with the held one.
+    Editor->SetCaretPeriod(0);
     Frame->Show();
     Frame->SendSizeEvent();
     // Lines of words that wrap to several rows at this width, far more than one slice lays out.
@@ -68,9 +73,16 @@ TEST_F(BackgroundLayoutTest, HeldRepaintComesWhenIdleTimeStops) {
   Editor->Refreshes = 0;
   wxMilliSleep(2 * TBackgroundLayoutCtrl::RedrawDelay.count());
   // Timers only: an idle event would run a slice, which repaints by itself.
+#ifdef _WIN32
+  // The toolkit's yield leaves the timer's message in the queue there: it is handed out as the
+  // window's own loop would.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&message);
+#else
   wxEventLoop loop;
   wxEventLoopActivator active(&loop);
   loop.YieldFor(wxEVT_CATEGORY_TIMER);
+#endif
   EXPECT_FALSE(Editor->RepaintWaiting());
   EXPECT_EQ(Editor->Refreshes, 1);
 }
