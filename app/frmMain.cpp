@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "app/ErrorReport.h"
 #include "app/HtmlEditor.h"
@@ -93,6 +94,7 @@ TFormMain::TFormMain(TInteraction& interaction)
     : wxFrame(nullptr, wxID_ANY, "Quorvel", wxPoint(177, 116), wxSize(544, 380)),
       SCDoc(TemplateLines),
       FInteraction(interaction) {
+  StartPlugInScan();
   BuildDescription();
   Bind(wxEVT_CLOSE_WINDOW, &TFormMain::OnCloseWindow, this);
   FHostReaper.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -196,15 +198,27 @@ void TFormMain::BuildEditorMenu() {
   });
 }
 
-void TFormMain::FormCreate(wxObject*) {
-  FPreviewFile = MakePreviewFileName();
+void TFormMain::StartPlugInScan() {
   // Without the program's own folder there is no plug-in folder: nothing is loaded from elsewhere.
   const std::filesystem::path appDir = GetAppDir();
   FPlugInDir = appDir.empty() ? std::string() : PathToUtf8(appDir / "PlugIns" / "");
+  if (FPlugInDir.empty()) return;
+  try {
+    FPlugInScan = std::async(std::launch::async, [dir = FPlugInDir] { return ScanPlugIns(dir); });
+  } catch (const std::system_error&) {
+    // No thread for it: the scan runs when the menu is built.
+  }
+}
+
+void TFormMain::FormCreate(wxObject*) {
+  FPreviewFile = MakePreviewFileName();
   FPlugInList.clear();
   // A misbehaving library must not keep the window from opening: its error is reported and
   // start-up goes on.
-  if (!FPlugInDir.empty()) Run([this] { LoadPlugIns(FPlugInDir); });
+  if (!FPlugInDir.empty()) Run([this] {
+    if (FPlugInScan.valid()) FPlugInList = FPlugInScan.get();
+    else LoadPlugIns(FPlugInDir);
+  });
   BuildPlugInMenu();
   FUndoStack = std::make_unique<TUndoStack>();
   FHintRouted = true;

@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,7 @@ class TFormMain : public wxFrame {
 
   std::filesystem::path MakePreviewFileName();
   void LoadPlugIns(const std::string& Dir);
+  void StartPlugInScan();
   void BuildPlugInMenu();
   // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
   void ApplyStep(const TPageText& before, const struct TPlugInStep& step);
@@ -162,6 +164,9 @@ class TFormMain : public wxFrame {
 
   TInteraction& FInteraction;
   std::vector<TPlugInInfo> FPlugInList;
+  // The start-up scan of the plug-in folder, run while the window is made (it waits on its host
+  // process); taken when the plug-in menu is built.
+  std::future<std::vector<TPlugInInfo>> FPlugInScan;
   std::vector<TMenuItem*> FPlugInItems;  // owned by MIPlugIns; index = Tag
   std::string FPlugInDir;
   TPlugInHosts FPlugInHosts;  // one host process per plug-in chosen so far
