@@ -23,6 +23,10 @@ std::filesystem::path GetSystemTempPath();
 // systems a path's bytes pass unchanged both ways.
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
+#ifdef _WIN32
+// UTF-16 text from a wide system call in UTF-8; a unit without its pair becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view wide);
+#endif
 
 // A number that tells this process apart from every other one running now.
 long GetProcessNumber();

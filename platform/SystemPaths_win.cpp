@@ -35,8 +35,9 @@ const char* ExecutableSuffix() { return ".exe"; }
 
 // The system's own conversions: a UTF-16 unit without its pair (a name may hold one) becomes
 // U+FFFD, where the standard library's conversion would throw and take the error report with it.
-std::string PathToUtf8(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
+std::string PathToUtf8(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+
+std::string WideToUtf8(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);

@@ -15,15 +15,6 @@
 
 namespace {
 
-std::string Utf8Of(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
-
 // The system's text for error in UTF-8. The wide call gives it in UTF-16 whatever the ANSI code
 // page, where the narrow one would give it in that code page.
 std::string SystemReason(DWORD error) {
@@ -35,7 +26,7 @@ std::string SystemReason(DWORD error) {
   if (text != nullptr) LocalFree(text);
   while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
     reason.pop_back();
-  return Utf8Of(reason);
+  return WideToUtf8(reason);
 }
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& path, DWORD error) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PlugInFolder.h"
+#include "ProcessState.h"
 #include "platform/SystemPaths.h"
 #include "plugins/PlugInHost.h"
 
@@ -32,21 +33,6 @@ std::string AddProbe(const TPlugInFolder& folder, const std::string& probe, std:
 }
 
 TWaitAnswer KeepWaiting(std::chrono::milliseconds, long) { return TWaitAnswer::Continue; }
-
-bool IsRunning(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
-bool EndsWithin(long pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return !IsRunning(pid);
-}
 
 // Bytes a host sends between calls answer nothing: they must never pass for the next call's
 // reply, nor push every later reply one call back.

@@ -18,6 +18,9 @@
 #endif
 
 #include "PlugInFolder.h"
+#ifndef _WIN32
+#include "ProcessState.h"
+#endif
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/HostProcess.h"
@@ -384,13 +387,6 @@ TEST_F(InvokeTest, PiecesFromAPlugInMergeIntoThePage) {
 namespace {
 
 // A process that is running: it exists and is not a zombie waiting for a parent to reap it.
-bool IsRunning(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
 
 long ParentOf(long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -401,13 +397,6 @@ long ParentOf(long pid) {
   long parent = 0;
   rest >> state >> parent;
   return parent;
-}
-
-bool EndsWithin(long pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (IsRunning(pid) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return !IsRunning(pid);
 }
 
 TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
