@@ -1,9 +1,10 @@
 // The application's error report.
 #include "app/ErrorReport.h"
 
-#include "app/Interaction.h"
-#include "common/uCommon.h"
+#include "common/AppFolders.h"
+#include "common/MessageText.h"
 #include "platform/SystemPaths.h"
+#include "ui/Interaction.h"
 
 void ReportError(TInteraction& interaction, const std::string& message) {
   interaction.ShowError(ApplicationTitleOf(GetExecutablePath()), AppendFullStop(message));

@@ -11,7 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/WebViewModule.h"
-#include "common/uCommon.h"
+#include "common/AppFolders.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
@@ -119,7 +119,7 @@ void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileByt
     }
     // A fixed, guessable name in a shared folder: never written through a link or into
     // another user's file.
-    previewFile = SavePrivateFileBytes(previewFile, TPageText(fileBytes()));
+    previewFile = SavePrivateFileBytes(previewFile, fileBytes());
     browser.Navigate(PreviewUrl(previewFile));
   } else if (tabIndex == 0) {
     browser.Navigate(BlankPage);

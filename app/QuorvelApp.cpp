@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "app/ErrorReport.h"
-#include "app/frmMain.h"
-#include "platform/CodePage.h"
+#include "app/MainWindow.h"
+#include "text/CodePage.h"
 
 void QueryEndSession(wxWindow* mainWindow, wxCloseEvent& event) {
   if (mainWindow != nullptr && !mainWindow->Close(!event.CanVeto())) event.Veto();
@@ -18,9 +18,9 @@ bool TQuorvelApp::OnInit() {
   PrepareCodePage();
   Bind(wxEVT_QUERY_END_SESSION, [this](wxCloseEvent& event) { QueryEndSession(GetTopWindow(), event); });
   FInteraction = std::make_unique<TWxInteraction>();
-  auto* form = new TFormMain(*FInteraction);
-  SetTopWindow(form);
-  form->Show();
+  auto* window = new TMainWindow(*FInteraction);
+  SetTopWindow(window);
+  window->Show();
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 class wxCloseEvent;
 class wxWindow;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/PageEncoding.h"
+#include "text/CodePage.h"
+#include "text/PageEncoding.h"
 
 namespace {
 

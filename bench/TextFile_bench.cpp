@@ -19,7 +19,7 @@ class TPageFolder {
     std::random_device random;
     FDir = fs::temp_directory_path() / ("quorvel_bench_" + std::to_string(random()));
     fs::create_directories(FDir);
-    FPage = TPageText(std::string(size, 'x'));
+    FPage = std::string(size, 'x');
     SaveFileBytes(Page(), FPage);
     if (linked) fs::create_hard_link(Page(), FDir / "other.htm");
   }
@@ -28,11 +28,11 @@ class TPageFolder {
     fs::remove_all(FDir, ignored);
   }
   fs::path Page() const { return FDir / "page.htm"; }
-  const TPageText& Text() const { return FPage; }
+  const std::string& Text() const { return FPage; }
 
  private:
   fs::path FDir;
-  TPageText FPage;
+  std::string FPage;
 };
 
 void SaveBench(benchmark::State& state, bool linked) {
@@ -46,7 +46,7 @@ void BM_SaveInPlace(benchmark::State& state) { SaveBench(state, true); }
 
 void BM_Load(benchmark::State& state) {
   const TPageFolder folder(static_cast<std::size_t>(state.range(0)), false);
-  for (auto _ : state) benchmark::DoNotOptimize(LoadFileBytes(folder.Page()).Bytes.data());
+  for (auto _ : state) benchmark::DoNotOptimize(LoadFileBytes(folder.Page()).data());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 

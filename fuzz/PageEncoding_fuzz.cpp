@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/Check.h"
-#include "platform/CharsetLabels.h"
-#include "platform/PageEncoding.h"
+#include "text/CharsetLabels.h"
+#include "text/PageEncoding.h"
 
 namespace {
 

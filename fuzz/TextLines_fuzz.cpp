@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/Check.h"
-#include "platform/TextLines.h"
+#include "text/TextLines.h"
 
 namespace {
 

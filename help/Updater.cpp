@@ -1,9 +1,9 @@
 // The updater's place and its launch.
 #include "help/Updater.h"
 
-#include "app/Interaction.h"
-#include "common/uCommon.h"
+#include "common/AppFolders.h"
 #include "platform/SystemPaths.h"
+#include "ui/Interaction.h"
 
 // A forward slash after the folder on every platform, as the updater's place has always been written.
 std::filesystem::path UpdaterPath() {

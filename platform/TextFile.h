@@ -1,13 +1,14 @@
-// Reading and writing whole files as bytes, replacing files safely.
+// Reading and writing whole files as bytes, replacing files safely. The bytes are whatever the
+// file holds; what they mean is for the layers above.
 #pragma once
 
 #include <filesystem>
-
-#include "platform/TextKinds.h"
+#include <string>
+#include <string_view>
 
 // The file's bytes exactly as stored. Raises "Cannot open file "<path>". <reason>" when the
 // file cannot be opened or read.
-TPageText LoadFileBytes(const std::filesystem::path& path);
+std::string LoadFileBytes(const std::filesystem::path& path);
 
 // Replaces the file's content with bytes, or creates it, without ever losing the old content:
 // the bytes go to a new file in the same folder, which is flushed and then renamed over the
@@ -19,11 +20,11 @@ TPageText LoadFileBytes(const std::filesystem::path& path);
 // file it points at is replaced. A file without any write permission counts as read-only and
 // is not replaced. Raises "Cannot create file "<path>". <reason>" and leaves an existing file
 // as it was when anything fails.
-void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes);
+void SaveFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes bytes to a file at a fixed name in a shared folder that only this user may read
 // (mode 0600), never writing through a symbolic link or into a file this user does not own.
 // When path is taken by such a thing (or by anything but a regular file), a new private file
 // with a unique name beside it is written instead. Returns the path written. Raises
 // "Cannot create file "<path>". <reason>" when nothing could be written.
-std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes);
+std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, std::string_view bytes);

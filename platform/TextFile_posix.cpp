@@ -243,7 +243,7 @@ void ReplaceFile(const fs::path& shownPath, const fs::path& target, std::string_
 
 }  // namespace
 
-TPageText LoadFileBytes(const std::filesystem::path& path) {
+std::string LoadFileBytes(const std::filesystem::path& path) {
   TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) Fail("Cannot open file", path, errno);
   struct stat info {};
@@ -261,16 +261,16 @@ TPageText LoadFileBytes(const std::filesystem::path& path) {
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
-  return TPageText(std::move(bytes));
+  return bytes;
 }
 
-void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+void SaveFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   const fs::path target = FollowLinks(path);
   if (target.empty()) FailCreate(path, errno);
-  ReplaceFile(path, target, bytes.View());
+  ReplaceFile(path, target, bytes);
 }
 
-std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   struct stat info {};
   const bool taken = lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_uid != geteuid());
   TSiblingFile file;
@@ -286,7 +286,7 @@ std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, co
   }
   // The rename replaces whatever stands at the name by then, a link included, and never
   // writes through it.
-  if (!WriteAll(file.Fd.Get(), bytes.View()) || fsync(file.Fd.Get()) != 0 || !file.Fd.Close() ||
+  if (!WriteAll(file.Fd.Get(), bytes) || fsync(file.Fd.Get()) != 0 || !file.Fd.Close() ||
       (!taken && rename(file.FPath.c_str(), path.c_str()) != 0))
     FailCreate(written, errno);
   file.Keep();

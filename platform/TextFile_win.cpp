@@ -125,10 +125,10 @@ DWORD NamesOf(const std::filesystem::path& path) {
 // content is first copied beside it, and that copy is removed once the new content is on the
 // disk. When writing fails after the file was emptied, the message names the copy.
 void WriteInPlace(const std::filesystem::path& path, const std::filesystem::path& folder, std::string_view bytes) {
-  const TPageText old = LoadFileBytes(path);
+  const std::string old = LoadFileBytes(path);
   THandle copy(INVALID_HANDLE_VALUE);
   const std::filesystem::path backup = CreateFileBeside(folder, path, copy);
-  bool ok = WriteAll(copy.Get(), old.View()) && FlushFileBuffers(copy.Get());
+  bool ok = WriteAll(copy.Get(), old) && FlushFileBuffers(copy.Get());
   ok = copy.Close() && ok;
   if (!ok) {
     const DWORD error = GetLastError();
@@ -183,7 +183,7 @@ TReplaceFileCall SetReplaceFileCall(TReplaceFileCall call) {
   return std::exchange(ReplaceFileCall, call != nullptr ? call : SystemReplaceFile);
 }
 
-TPageText LoadFileBytes(const std::filesystem::path& path) {
+std::string LoadFileBytes(const std::filesystem::path& path) {
   THandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) Fail("Cannot open file", path, GetLastError());
@@ -195,19 +195,19 @@ TPageText LoadFileBytes(const std::filesystem::path& path) {
     if (n == 0) break;
     bytes.append(chunk, n);
   }
-  return TPageText(std::move(bytes));
+  return bytes;
 }
 
-void SaveFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
-  ReplaceFileSafely(path, bytes.View(), false);
+void SaveFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  ReplaceFileSafely(path, bytes, false);
 }
 
-std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, const TPageText& bytes) {
+std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   const bool taken = attributes != INVALID_FILE_ATTRIBUTES &&
                      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
   if (!taken) {
-    ReplaceFileSafely(path, bytes.View(), true);
+    ReplaceFileSafely(path, bytes, true);
     return path;
   }
   // Something we must not write through sits at the fixed name: a name of our own beside it,
@@ -220,7 +220,7 @@ std::filesystem::path SavePrivateFileBytes(const std::filesystem::path& path, co
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       FailCreate(path, GetLastError());
     }
-    const bool ok = WriteAll(file.Get(), bytes.View()) && FlushFileBuffers(file.Get()) && file.Close();
+    const bool ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get()) && file.Close();
     if (!ok) {
       const DWORD error = GetLastError();
       DeleteFileW(own.c_str());

@@ -6,11 +6,11 @@
 #include <array>
 #include <optional>
 
-#include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/HostProcess.h"
 #include "platform/SystemPaths.h"
 #include "plugins/HostClient.h"
+#include "text/CodePage.h"
 
 #define QUORVEL_NO_PROTOTYPES
 #include "plugins/QuorvelPlugIn.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/TextLines.h"
 #include "plugins/HtmlMerge.h"
+#include "text/TextLines.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/TextKinds.h"
+#include "text/TextKinds.h"
 
 // The four pieces of a plug-in's result, in the page's own encoding.
 struct TPagePieces {

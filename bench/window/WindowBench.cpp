@@ -15,12 +15,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/HtmlEditor.h"
-#include "app/Interaction.h"
-#include "app/frmMain.h"
-#include "platform/CodePage.h"
-#include "platform/PageEncoding.h"
+#include "app/MainWindow.h"
+#include "app/SourceEditor.h"
 #include "platform/TextFile.h"
+#include "text/CodePage.h"
+#include "text/PageEncoding.h"
+#include "ui/Interaction.h"
 
 namespace {
 
@@ -66,10 +66,10 @@ void RunUntilIdle() {
   }
 }
 
-void Choose(wxFrame* form, wxMenuItem* item) {
+void Choose(wxFrame* window, wxMenuItem* item) {
   wxCommandEvent event(wxEVT_MENU, item->GetId());
-  event.SetEventObject(form);
-  form->ProcessWindowEvent(event);
+  event.SetEventObject(window);
+  window->ProcessWindowEvent(event);
 }
 
 template <typename F>
@@ -89,22 +89,22 @@ int main(int argc, char** argv) {
   wxTheApp->CallOnInit();
   {
     TSilentInteraction user;
-    auto* form = new TFormMain(user);
-    form->Show();
-    THtmlEditor& editor = *form->RichEditHTML;
+    auto* window = new TMainWindow(user);
+    window->Show();
+    TSourceEditor& editor = *window->SourceEditor;
     const std::string page = MakePage(megabytes << 20);
     std::printf("page: %zu bytes\n", page.size());
     RunUntilIdle();
 
     const std::string path = "/tmp/quorvel-window-bench-" + std::to_string(getpid()) + ".htm";
-    SaveFileBytes(path, TPageText(page));
+    SaveFileBytes(path, page);
     user.FileName = path;
     double command = 0;
     const double open = Seconds([&] {
-      command = Seconds([&] { Choose(form, form->N2); });
+      command = Seconds([&] { Choose(window, window->OpenItem); });
       RunUntilIdle();
     });
-    const bool opened = form->FileName() == path && editor.GetFileText().Bytes == page;
+    const bool opened = window->FileName() == path && editor.GetFileText().Bytes == page;
     // The bare load, once as it comes and once with word wrap on like the editor: wrapping a
     // large page is the editor control's own idle-time work.
     auto rawOpen = [&](bool wrap) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       bareFrame->Show();
       RunUntilIdle();
       const double seconds = Seconds([&] {
-        const std::string utf8 = DocumentToUtf8(LoadFileBytes(path).Bytes);
+        const std::string utf8 = DocumentToUtf8(LoadFileBytes(path));
         bare->ClearAll();
         bare->AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
         RunUntilIdle();
@@ -125,10 +125,10 @@ int main(int argc, char** argv) {
     };
     const double rawPlain = rawOpen(false);
     const double rawWrapped = rawOpen(true);
-    const double save = Seconds([&] { Choose(form, form->S1); });
-    const bool saved = LoadFileBytes(path).Bytes == page;
+    const double save = Seconds([&] { Choose(window, window->SaveItem); });
+    const bool saved = LoadFileBytes(path) == page;
     const std::string pageUtf8 = DocumentToUtf8(page);
-    const double rawSave = Seconds([&] { SaveFileBytes(path, TPageText(Utf8ToDocument(pageUtf8))); });
+    const double rawSave = Seconds([&] { SaveFileBytes(path, Utf8ToDocument(pageUtf8)); });
     unlink(path.c_str());
     std::printf("Open through the window %8.3f s  (%s; the command itself %.3f s)\n", open,
                 opened ? "text exact" : "DIFFERS", command);
@@ -139,17 +139,17 @@ int main(int argc, char** argv) {
 
     // A plug-in step on the open page and its Undo, with the sample footer plug-in when it is
     // in the PlugIns folder beside the program.
-    const auto& plugIns = form->PlugInList();
+    const auto& plugIns = window->PlugInList();
     for (std::size_t i = 0; i < plugIns.size(); ++i) {
       if (plugIns[i].FileName.rfind("Footer", 0) != 0) continue;
       editor.GotoPos(0);
       const double step = Seconds([&] {
-        Choose(form, reinterpret_cast<wxMenuItem*>(form->PlugInItems()[i]));
+        Choose(window, reinterpret_cast<wxMenuItem*>(window->PlugInItems()[i]));
         RunUntilIdle();
       });
       const bool grew = editor.GetLength() > static_cast<int>(page.size());
       const double undo = Seconds([&] {
-        Choose(form, form->MMUndo);
+        Choose(window, window->UndoItem);
         RunUntilIdle();
       });
       const bool undone = editor.GetFileText().Bytes == page;
@@ -179,19 +179,19 @@ int main(int argc, char** argv) {
     // The same page in UTF-8, which Open finds out and keeps: it should open no slower than the
     // page in the code page above.
     const std::string utf8Page = DocumentToUtf8(page);
-    SaveFileBytes(path, TPageText(utf8Page));
+    SaveFileBytes(path, utf8Page);
     const double utf8Open = Seconds([&] {
-      Choose(form, form->N2);
+      Choose(window, window->OpenItem);
       RunUntilIdle();
     });
     const bool utf8Opened = editor.Encoding().Kind == TPageEncoding::Utf8 && editor.GetFileText().Bytes == utf8Page;
-    const double utf8Save = Seconds([&] { Choose(form, form->S1); });
-    const bool utf8Saved = LoadFileBytes(path).Bytes == utf8Page;
+    const double utf8Save = Seconds([&] { Choose(window, window->SaveItem); });
+    const bool utf8Saved = LoadFileBytes(path) == utf8Page;
     unlink(path.c_str());
     std::printf("Open, same page in UTF-8 %7.3f s  (%s; ratio to the code page's Open %.2f)\n", utf8Open,
                 utf8Opened ? "UTF-8, text exact" : "DIFFERS", utf8Open / open);
     std::printf("Save, same page in UTF-8 %7.3f s  (%s)\n", utf8Save, utf8Saved ? "file exact" : "DIFFERS");
-    form->Destroy();
+    window->Destroy();
   }
   wxTheApp->ProcessIdle();
   wxTheApp->OnExit();

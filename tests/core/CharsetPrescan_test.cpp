@@ -1,5 +1,5 @@
 // The pre-scan for a page's charset declaration: where browsers find one and where they do not.
-#include "platform/CharsetPrescan.h"
+#include "text/CharsetPrescan.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 
 namespace {
 

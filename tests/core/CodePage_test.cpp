@@ -1,6 +1,6 @@
 // Document bytes to the editor's UTF-8 and back: known GB18030 texts, escaped bytes, and the
 // lossless round trip of any byte string.
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

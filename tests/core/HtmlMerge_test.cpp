@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TextLines.h"
-#include "undo/uUndoStack.h"
+#include "text/TextLines.h"
+#include "undo/UndoStack.h"
 
 namespace {
 

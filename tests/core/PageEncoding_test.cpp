@@ -1,6 +1,6 @@
 // A page's own encoding: pages of every kind open to the right text, save back byte for byte and
 // take a typed character where their encoding holds it; the pieces plug-ins see.
-#include "platform/PageEncoding.h"
+#include "text/PageEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -17,16 +17,17 @@
 #include <unistd.h>
 #endif
 
+#include "ErrorOf.h"
 #include "PlugInFolder.h"
 #ifndef _WIN32
 #include "ProcessState.h"
 #endif
-#include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/HostProcess.h"
 #include "platform/SystemPaths.h"
 #include "plugins/HostClient.h"
 #include "plugins/HtmlMerge.h"
+#include "text/CodePage.h"
 
 #define QUORVEL_NO_PROTOTYPES
 #include "plugins/QuorvelPlugIn.h"
@@ -61,18 +62,6 @@ class TEnvironment {
   }
   const char* FName;
 };
-
-// Runs f and returns the message of the TException it throws; fails when it throws none.
-template <class TException, class F>
-std::string MessageOf(F f) {
-  try {
-    f();
-  } catch (const TException& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "nothing thrown";
-  return {};
-}
 
 // ---- Scan --------------------------------------------------------------------------------
 
@@ -235,7 +224,7 @@ TEST_F(InvokeTest, HostStaysSoGlobalsCountOnUntilACrashStartsAFreshOne) {
   EXPECT_EQ(Invoke(counter, "").Fragment, "2");
   ScanPlugIns(FFolder.Dir());
   EXPECT_EQ(Invoke(counter, "").Fragment, "3");
-  EXPECT_EQ(MessageOf<TPlugInCrashError>([&] { Invoke(counter, "crash"); }), "插件“Counter”运行时出错，文档没有改变。");
+  EXPECT_EQ(ErrorOf<TPlugInCrashError>([&] { Invoke(counter, "crash"); }), "插件“Counter”运行时出错，文档没有改变。");
   EXPECT_EQ(Invoke(counter, "").Fragment, "1");
   EXPECT_EQ(Invoke(other, "y").Fragment, "[y]");  // another plug-in's host was not touched
 }
@@ -275,7 +264,7 @@ TEST_P(HostileTest, CostsOnlyItsCall) {
   if (*c.Message == '\0') {
     EXPECT_EQ(Invoke(hostile, "x").Fragment, "printed");
   } else {
-    EXPECT_EQ(MessageOf<TPlugInFaultError>([&] { Invoke(hostile, "x"); }), c.Message);
+    EXPECT_EQ(ErrorOf<TPlugInFaultError>([&] { Invoke(hostile, "x"); }), c.Message);
   }
   EXPECT_EQ(Invoke(counter, "").Fragment, "2");
 }
@@ -292,7 +281,7 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
     hosts.push_back(host);
     return elapsed >= std::chrono::milliseconds(200) && host != 0 ? TWaitAnswer::Stop : TWaitAnswer::Continue;
   };
-  EXPECT_EQ(MessageOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
+  EXPECT_EQ(ErrorOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
             "插件“EndlessLoop”已被停止，文档没有改变。");
   ASSERT_GE(ticks.size(), 2u);
   EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
@@ -300,7 +289,7 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
   EXPECT_NE(hosts.back(), 0);
   // A stopped plug-in starts afresh at its next choice, and the others go on.
   EXPECT_EQ(Invoke(Add("Counter"), "").Fragment, "1");
-  EXPECT_EQ(MessageOf<TPlugInStoppedError>(
+  EXPECT_EQ(ErrorOf<TPlugInStoppedError>(
                 [&] { Invoke(endless, "x", 0, [](auto, long) { return TWaitAnswer::Stop; }); }),
             "插件“EndlessLoop”已被停止，文档没有改变。");
 }
@@ -349,15 +338,15 @@ TEST_F(InvokeTest, UnloadableLibraryOrMissingGetPlugInHtmlGivesTheLoadError) {
       {"Gone", "", So("Gone")},
   };
   for (const TPlugInInfo& plugIn : unloadable)
-    EXPECT_EQ(MessageOf<TPlugInLoadError>([&] { Invoke(plugIn, "x"); }), "插件加载错误!") << plugIn.FileName;
+    EXPECT_EQ(ErrorOf<TPlugInLoadError>([&] { Invoke(plugIn, "x"); }), "插件加载错误!") << plugIn.FileName;
 }
 
 TEST_F(InvokeTest, ContractBreachDiscardsTheResultWithAMessageNamingThePlugIn) {
   const TPlugInInfo overrun = Add("OverrunHtml");
   const TPlugInInfo noNul = Add("NoNulPiece");
-  EXPECT_EQ(MessageOf<TPlugInFaultError>([&] { Invoke(overrun, "x"); }),
+  EXPECT_EQ(ErrorOf<TPlugInFaultError>([&] { Invoke(overrun, "x"); }),
             "插件“OverrunHtml”写出了缓冲区的边界，结果已丢弃");
-  EXPECT_EQ(MessageOf<TPlugInFaultError>([&] { Invoke(noNul, "x"); }),
+  EXPECT_EQ(ErrorOf<TPlugInFaultError>([&] { Invoke(noNul, "x"); }),
             "插件“NoNulPiece”返回的文本没有结束符，结果已丢弃");
 }
 
@@ -430,7 +419,7 @@ TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
   const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);
   const long host = ParentOf(child);
   kill(static_cast<pid_t>(host), SIGSEGV);
-  EXPECT_EQ(MessageOf<TPlugInCrashError>([&] { hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting); }),
+  EXPECT_EQ(ErrorOf<TPlugInCrashError>([&] { hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting); }),
             "插件“ForkChild”运行时出错，文档没有改变。");
   EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));  // ended with its host
   EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");

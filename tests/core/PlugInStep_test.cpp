@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/TextLines.h"
+#include "text/TextLines.h"
 
 namespace {
 

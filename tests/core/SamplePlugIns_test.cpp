@@ -1,10 +1,10 @@
 // The sample plug-ins that ship beside the editor: what the "插件" menu shows and what they do.
 #include <gtest/gtest.h>
 
-#include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "plugins/HtmlMerge.h"
 #include "plugins/PlugInHost.h"
+#include "text/CodePage.h"
 
 namespace {
 

@@ -90,12 +90,12 @@ const std::string Binary = [] {
 
 TEST_F(TextFileTest, LoadGivesTheExactBytes) {
   Write("page.htm", Binary);
-  EXPECT_EQ(LoadFileBytes(Path("page.htm")).Bytes, Binary);
+  EXPECT_EQ(LoadFileBytes(Path("page.htm")), Binary);
   Write("empty.htm", "");
-  EXPECT_EQ(LoadFileBytes(Path("empty.htm")).Bytes, "");
+  EXPECT_EQ(LoadFileBytes(Path("empty.htm")), "");
   const std::string large(300000, '\xA1');  // more than one read
   Write("large.htm", large);
-  EXPECT_EQ(LoadFileBytes(Path("large.htm")).Bytes, large);
+  EXPECT_EQ(LoadFileBytes(Path("large.htm")), large);
 }
 
 // The system's reasons differ on Windows; WindowsPlatform_test checks them there.
@@ -111,11 +111,11 @@ TEST_F(TextFileTest, LoadOfAMissingFileOrAFolderNamesPathAndReason) {
 #endif
 
 TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
-  SaveFileBytes(Path("page.htm"), TPageText(Binary));
+  SaveFileBytes(Path("page.htm"), Binary);
   EXPECT_EQ(Read("page.htm"), Binary);
-  SaveFileBytes(Path("page.htm"), TPageText("short"));  // a shorter text leaves no tail of the longer one
+  SaveFileBytes(Path("page.htm"), "short");  // a shorter text leaves no tail of the longer one
   EXPECT_EQ(Read("page.htm"), "short");
-  SaveFileBytes(Path("page.htm"), TPageText(""));
+  SaveFileBytes(Path("page.htm"), "");
   EXPECT_EQ(Read("page.htm"), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
@@ -123,7 +123,7 @@ TEST_F(TextFileTest, SaveCreatesAndReplacesWithNothingLeftBehind) {
 #ifndef _WIN32
 TEST_F(TextFileTest, SaveToAMissingFolderFails) {
   const std::string path = Path("no such folder/page.htm");
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(path, TPageText("x")); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(path, "x"); }),
             "Cannot create file \"" + path + "\". " + Reason(ENOENT));
   EXPECT_TRUE(Entries().empty());
 }
@@ -163,12 +163,12 @@ std::string AsOrdinaryUser(const std::function<std::string()>& f, bool& skip) {
 TEST_F(TextFileTest, SaveKeepsThePermissionBitsOfTheFileItReplaces) {
   Write("page.htm", "old");
   chmod(Path("page.htm").c_str(), 0604);
-  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  SaveFileBytes(Path("page.htm"), "new");
   EXPECT_EQ(Read("page.htm"), "new");
   EXPECT_EQ(ModeOf(Path("page.htm")), 0604u);
 
   const mode_t mask = umask(027);
-  SaveFileBytes(Path("fresh.htm"), TPageText("new"));  // a new file gets what the user's mask allows
+  SaveFileBytes(Path("fresh.htm"), "new");  // a new file gets what the user's mask allows
   umask(mask);
   EXPECT_EQ(ModeOf(Path("fresh.htm")), 0640u);
 }
@@ -178,7 +178,7 @@ TEST_F(TextFileTest, SaveThroughSymbolicLinksReplacesTheirTarget) {
   Write("real/page.htm", "old");
   fs::create_symlink("real/page.htm", FDir / "hop");  // relative, and a chain of two
   fs::create_symlink(FDir / "hop", FDir / "page.htm");
-  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  SaveFileBytes(Path("page.htm"), "new");
   EXPECT_EQ(Read("real/page.htm"), "new");
   EXPECT_TRUE(fs::is_symlink(FDir / "page.htm"));
   EXPECT_TRUE(fs::is_symlink(FDir / "hop"));
@@ -186,14 +186,14 @@ TEST_F(TextFileTest, SaveThroughSymbolicLinksReplacesTheirTarget) {
   EXPECT_EQ(fs::directory_iterator(FDir / "real")->path().filename(), "page.htm");
 
   fs::create_symlink("loop", FDir / "loop");
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("loop"), TPageText("x")); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("loop"), "x"); }),
             "Cannot create file \"" + Path("loop") + "\". " + Reason(ELOOP));
 }
 
 TEST_F(TextFileTest, SaveRefusesAFileWithoutWriteBitsAndLeavesIt) {
   Write("page.htm", Binary);
   chmod(Path("page.htm").c_str(), 0444);
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }),
             "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES));
   EXPECT_EQ(Read("page.htm"), Binary);
   EXPECT_EQ(ModeOf(Path("page.htm")), 0444u);
@@ -206,7 +206,7 @@ TEST_F(TextFileTest, SaveInAReadOnlyFolderLeavesTheFileIntact) {
   chmod(FDir.c_str(), 0555);
   bool skip = false;
   const std::string error = AsOrdinaryUser(
-      [&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }); }, skip);
+      [&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }); }, skip);
   chmod(FDir.c_str(), 0700);
   if (skip) GTEST_SKIP() << "running as root and cannot give up root to see folder permissions";
   EXPECT_EQ(error, "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES));
@@ -222,7 +222,7 @@ bool SaveFailsHalfWay(const std::string& path) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string error = ErrorOf([&] { SaveFileBytes(path, TPageText(std::string(4096, 'x'))); });
+    const std::string error = ErrorOf([&] { SaveFileBytes(path, std::string(4096, 'x')); });
     _exit(error == "Cannot create file \"" + path + "\". " + Reason(EFBIG) ? 0 : 1);
   }
   int status = 0;
@@ -248,7 +248,7 @@ TEST_F(TextFileTest, SaveKeepsTheOwnerAndGroupOfAnotherUsersFile) {
   if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user; only root can make one here";
   Write("page.htm", "theirs");
   ASSERT_EQ(chown(Path("page.htm").c_str(), 65534, 65534), 0);
-  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  SaveFileBytes(Path("page.htm"), "new");
   EXPECT_EQ(Read("page.htm"), "new");
   EXPECT_EQ(StatOf(Path("page.htm")).st_uid, 65534u);
   EXPECT_EQ(StatOf(Path("page.htm")).st_gid, 65534u);
@@ -266,7 +266,7 @@ TEST_F(TextFileTest, SaveWritesInPlaceWhenTheGroupCannotBeKept) {
   const ino_t inode = StatOf(Path("page.htm")).st_ino;
   bool skip = false;
   const std::string error =
-      AsOrdinaryUser([&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), TPageText("new")); }); }, skip);
+      AsOrdinaryUser([&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }); }, skip);
   ASSERT_FALSE(skip);
   EXPECT_EQ(error, "(nothing thrown)");
   EXPECT_EQ(Read("page.htm"), "new");
@@ -281,7 +281,7 @@ TEST_F(TextFileTest, SaveWritesInPlaceWhenTheGroupCannotBeKept) {
 TEST_F(TextFileTest, SaveKeepsHardLinksTogether) {
   Write("page.htm", Binary);
   fs::create_hard_link(FDir / "page.htm", FDir / "other name.htm");
-  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  SaveFileBytes(Path("page.htm"), "new");
   EXPECT_EQ(Read("other name.htm"), "new");
   EXPECT_EQ(StatOf(Path("page.htm")).st_ino, StatOf(Path("other name.htm")).st_ino);
   EXPECT_EQ(StatOf(Path("page.htm")).st_nlink, 2u);
@@ -302,7 +302,7 @@ TEST_F(TextFileTest, SaveKeepsExtendedAttributes) {
   const std::string value = "kept";
   if (setxattr(Path("page.htm").c_str(), "user.quorvel", value.data(), value.size(), 0) != 0)
     GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
-  SaveFileBytes(Path("page.htm"), TPageText("new"));
+  SaveFileBytes(Path("page.htm"), "new");
   EXPECT_EQ(Read("page.htm"), "new");
   char got[16] = {};
   EXPECT_EQ(getxattr(Path("page.htm").c_str(), "user.quorvel", got, sizeof got), 4);
@@ -313,8 +313,8 @@ TEST_F(TextFileTest, SaveKeepsExtendedAttributes) {
 TEST_F(TextFileTest, SaveWorksForNamesUpToTheLongestTheSystemTakes) {
   for (std::size_t length : {248u, 251u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".htm";
-    SaveFileBytes(Path(name), TPageText("first"));
-    SaveFileBytes(Path(name), TPageText("second"));
+    SaveFileBytes(Path(name), "first");
+    SaveFileBytes(Path(name), "second");
     EXPECT_EQ(Read(name), "second") << length;
     EXPECT_EQ(Entries(), std::vector<std::string>{name}) << length;
     fs::remove(FDir / name);
@@ -328,9 +328,9 @@ TEST_F(TextFileTest, SaveWorksForNamesUpToTheLongestTheSystemTakes) {
 TEST_F(TextFileTest, SaveNeverSetsTheFileCreationMask) {
   const mode_t mask = umask(027);
   const int before = UmaskCalls;
-  SaveFileBytes(Path("fresh.htm"), TPageText("new"));
-  SaveFileBytes(Path("fresh.htm"), TPageText("again"));
-  SavePrivateFileBytes(Path("tmp1.htm"), TPageText("preview"));
+  SaveFileBytes(Path("fresh.htm"), "new");
+  SaveFileBytes(Path("fresh.htm"), "again");
+  SavePrivateFileBytes(Path("tmp1.htm"), "preview");
   const int calls = UmaskCalls - before;
   umask(mask);
   EXPECT_EQ(calls, 0);
@@ -339,10 +339,10 @@ TEST_F(TextFileTest, SaveNeverSetsTheFileCreationMask) {
 
 TEST_F(TextFileTest, SavePrivateWritesFilesOnlyTheUserMayRead) {
   const mode_t mask = umask(022);
-  EXPECT_EQ(SavePrivateFileBytes(Path("tmp1.htm"), TPageText("first")), Path("tmp1.htm"));
+  EXPECT_EQ(SavePrivateFileBytes(Path("tmp1.htm"), "first"), Path("tmp1.htm"));
   Write("tmp2.htm", "stale");  // left by an earlier run, readable by all
   chmod(Path("tmp2.htm").c_str(), 0644);
-  EXPECT_EQ(SavePrivateFileBytes(Path("tmp2.htm"), TPageText("second")), Path("tmp2.htm"));
+  EXPECT_EQ(SavePrivateFileBytes(Path("tmp2.htm"), "second"), Path("tmp2.htm"));
   umask(mask);
   EXPECT_EQ(Read("tmp1.htm"), "first");
   EXPECT_EQ(Read("tmp2.htm"), "second");
@@ -359,16 +359,16 @@ TEST_F(TextFileTest, SavePrivateGoesBesideWhatItMustNotWrite) {
   fs::create_symlink(FDir / "planted", FDir / "dangling.htm");
   fs::create_directory(FDir / "folder.htm");
   for (const std::string stem : {"link", "dangling", "folder"}) {
-    const fs::path written = SavePrivateFileBytes(Path(stem + ".htm"), TPageText("x"));
+    const fs::path written = SavePrivateFileBytes(Path(stem + ".htm"), "x");
     EXPECT_EQ(written.parent_path(), FDir) << written;
     const std::string name = written.filename().string();
     EXPECT_EQ(name.substr(0, stem.size() + 1), stem + "-") << name;
     EXPECT_EQ(written.extension(), ".htm") << name;
-    EXPECT_EQ(LoadFileBytes(written).Bytes, "x") << name;
+    EXPECT_EQ(LoadFileBytes(written), "x") << name;
     EXPECT_EQ(ModeOf(written.string()), 0600u) << name;
     // Writing there again keeps to it.
-    EXPECT_EQ(SavePrivateFileBytes(written, TPageText("y")), written);
-    EXPECT_EQ(LoadFileBytes(written).Bytes, "y");
+    EXPECT_EQ(SavePrivateFileBytes(written, "y"), written);
+    EXPECT_EQ(LoadFileBytes(written), "y");
   }
   EXPECT_EQ(Read("victim"), "untouched");
   EXPECT_FALSE(fs::exists(FDir / "planted"));
@@ -381,9 +381,9 @@ TEST_F(TextFileTest, SavePrivateGoesBesideAFileAnotherUserOwns) {
   chmod(Path("tmp1.htm").c_str(), 0666);
   if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user; only root can make one here";
   ASSERT_EQ(chown(Path("tmp1.htm").c_str(), 65534, 65534), 0);
-  const fs::path written = SavePrivateFileBytes(Path("tmp1.htm"), TPageText("mine"));
+  const fs::path written = SavePrivateFileBytes(Path("tmp1.htm"), "mine");
   EXPECT_NE(written, Path("tmp1.htm"));
-  EXPECT_EQ(LoadFileBytes(written).Bytes, "mine");
+  EXPECT_EQ(LoadFileBytes(written), "mine");
   EXPECT_EQ(StatOf(written).st_uid, geteuid());
   EXPECT_EQ(Read("tmp1.htm"), "theirs");
 }

@@ -1,7 +1,7 @@
 // Whole-text rules: splitting at every kind of line break and joining with CR LF.
 #include <gtest/gtest.h>
 
-#include "platform/TextLines.h"
+#include "text/TextLines.h"
 
 namespace {
 

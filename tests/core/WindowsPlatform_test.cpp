@@ -17,8 +17,8 @@
 
 #include "ErrorOf.h"
 #include "PlugInFolder.h"
-#include "common/uCommon.h"
-#include "platform/CodePage.h"
+#include "common/AppFolders.h"
+#include "text/CodePage.h"
 #include "platform/DynamicLibrary.h"
 #include "plugins/PlugInHost.h"
 #include "platform/QuorvelError.h"
@@ -147,7 +147,7 @@ TEST(WindowsPaths, TextOfAPathWithAnUnpairedSurrogateIsReadableNotAnError) {
   EXPECT_EQ(PathToUtf8(odd), "C:\\a\xEF\xBF\xBD" "b\\首页.htm");
   EXPECT_EQ(PathFromUtf8("C:\\\xFF\\首页.htm").wstring(), L"C:\\\xFFFD\\首页.htm");
   const fs::path missing = fs::path(std::wstring(L"C:\\no such \xDC00 folder")) / L"首页.htm";
-  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(missing, TPageText("x")); }).rfind("Cannot create file \"C:\\no such \xEF\xBF\xBD", 0),
+  EXPECT_EQ(ErrorOf([&] { SaveFileBytes(missing, "x"); }).rfind("Cannot create file \"C:\\no such \xEF\xBF\xBD", 0),
             0u);
 }
 
@@ -306,7 +306,7 @@ std::string WaitForProbe(const fs::path& report) {
     std::error_code error;
     if (fs::exists(report, error)) {
       try {
-        return LoadFileBytes(report).Bytes;
+        return LoadFileBytes(report);
       } catch (const TQuorvelError&) {
         // still being put in place: try again
       }
@@ -350,10 +350,10 @@ TEST_F(ForeignFiles, SaveCreatesAndReplacesTheFileUnderItsOwnNameAndLoadReadsIt)
     const fs::path dir = Root / name;
     fs::create_directory(dir);
     const fs::path page = dir / (std::wstring(name) + L".htm");
-    SaveFileBytes(page, TPageText("<p>\xCA\xD7\xD2\xB3</p>\r\n"));  // creates
-    SaveFileBytes(page, TPageText("<p>\xB5\xDA\xB6\xFE</p>\r\n"));  // replaces
+    SaveFileBytes(page, "<p>\xCA\xD7\xD2\xB3</p>\r\n");  // creates
+    SaveFileBytes(page, "<p>\xB5\xDA\xB6\xFE</p>\r\n");  // replaces
     EXPECT_EQ(Names(dir), std::vector<std::wstring>{page.filename().wstring()}) << page;
-    EXPECT_EQ(LoadFileBytes(page).Bytes, "<p>\xB5\xDA\xB6\xFE</p>\r\n") << page;
+    EXPECT_EQ(LoadFileBytes(page), "<p>\xB5\xDA\xB6\xFE</p>\r\n") << page;
   }
 }
 
@@ -384,14 +384,14 @@ TEST_F(ForeignFiles, ErrorsNameThePathAndTheSystemsReasonInUtf8) {
   ExpectMessage(ErrorOf([&] { LoadFileBytes(missing); }), "Cannot open file \"" + shown + "\". ",
                 ERROR_FILE_NOT_FOUND);
   const fs::path inMissingFolder = Root / L"没有的文件夹" / L"首页.htm";
-  ExpectMessage(ErrorOf([&] { SaveFileBytes(inMissingFolder, TPageText("x")); }),
+  ExpectMessage(ErrorOf([&] { SaveFileBytes(inMissingFolder, "x"); }),
                 "Cannot create file \"" + PathToUtf8(inMissingFolder) + "\". ", ERROR_PATH_NOT_FOUND);
   const fs::path readOnly = Root / L"只读 乗.htm";
-  SaveFileBytes(readOnly, TPageText("old"));
+  SaveFileBytes(readOnly, "old");
   ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  ExpectMessage(ErrorOf([&] { SaveFileBytes(readOnly, TPageText("new")); }),
+  ExpectMessage(ErrorOf([&] { SaveFileBytes(readOnly, "new"); }),
                 "Cannot create file \"" + PathToUtf8(readOnly) + "\". ", ERROR_ACCESS_DENIED);
-  EXPECT_EQ(LoadFileBytes(readOnly).Bytes, "old");
+  EXPECT_EQ(LoadFileBytes(readOnly), "old");
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -409,9 +409,9 @@ TEST_F(ForeignFiles, SaveIntoAFolderTooLongForATemporaryNameSavesOrSaysSo) {
       CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr);
     }
     const fs::path page = fs::path(dir) / L"首页.htm";
-    const std::string message = ErrorOf([&] { SaveFileBytes(page, TPageText("<p>x</p>\r\n")); });
+    const std::string message = ErrorOf([&] { SaveFileBytes(page, "<p>x</p>\r\n"); });
     if (message == "(nothing thrown)") {
-      EXPECT_EQ(LoadFileBytes(page).Bytes, "<p>x</p>\r\n") << dir.size();
+      EXPECT_EQ(LoadFileBytes(page), "<p>x</p>\r\n") << dir.size();
     } else {
       const std::string start = "Cannot create file \"" + PathToUtf8(page) + "\". ";
       EXPECT_EQ(message.rfind(start, 0), 0u) << message;
@@ -425,31 +425,31 @@ TEST_F(ForeignFiles, SaveIntoAFolderTooLongForATemporaryNameSavesOrSaysSo) {
 TEST_F(ForeignFiles, SaveOfAFileWithTwoNamesChangesTheFileBothNamesShow) {
   const fs::path page = Root / L"首页.htm";
   const fs::path other = Root / L"한글 ῷ.htm";
-  SaveFileBytes(page, TPageText("old"));
+  SaveFileBytes(page, "old");
   ASSERT_TRUE(CreateHardLinkW(other.c_str(), page.c_str(), nullptr)) << GetLastError();
-  SaveFileBytes(page, TPageText("new"));
-  EXPECT_EQ(LoadFileBytes(page).Bytes, "new");
-  EXPECT_EQ(LoadFileBytes(other).Bytes, "new") << "the second name still shows the old text";
+  SaveFileBytes(page, "new");
+  EXPECT_EQ(LoadFileBytes(page), "new");
+  EXPECT_EQ(LoadFileBytes(other), "new") << "the second name still shows the old text";
 }
 
 TEST_F(ForeignFiles, PrivateFileBesideAFolderAtItsFixedNameIsAFileOfItsOwn) {
   const fs::path fixed = Root / L"tmp852.htm";
   fs::create_directory(fixed);
-  const fs::path first = SavePrivateFileBytes(fixed, TPageText("first"));
+  const fs::path first = SavePrivateFileBytes(fixed, "first");
   ASSERT_NE(first, fixed);
   EXPECT_EQ(first.parent_path(), Root);
   EXPECT_EQ(first.extension(), ".htm");
-  EXPECT_EQ(LoadFileBytes(first).Bytes, "first");
+  EXPECT_EQ(LoadFileBytes(first), "first");
   EXPECT_TRUE(fs::is_directory(fixed));
   // The next save goes to a fresh name again and leaves the first alone.
-  const fs::path second = SavePrivateFileBytes(fixed, TPageText("second"));
+  const fs::path second = SavePrivateFileBytes(fixed, "second");
   EXPECT_NE(second, first);
-  EXPECT_EQ(LoadFileBytes(first).Bytes, "first");
-  EXPECT_EQ(LoadFileBytes(second).Bytes, "second");
+  EXPECT_EQ(LoadFileBytes(first), "first");
+  EXPECT_EQ(LoadFileBytes(second), "second");
   // A free fixed name is written as it is.
   const fs::path free = Root / L"tmp853.htm";
-  EXPECT_EQ(SavePrivateFileBytes(free, TPageText("x")), free);
-  EXPECT_EQ(LoadFileBytes(free).Bytes, "x");
+  EXPECT_EQ(SavePrivateFileBytes(free, "x"), free);
+  EXPECT_EQ(LoadFileBytes(free), "x");
 }
 
 // ReplaceFileW without a backup name can fail after the target has left its name: with
@@ -500,14 +500,14 @@ TEST_P(FailedReplace, NeverLosesTheNewText) {
   const fs::path dir = fs::path(folder.Dir()) / L"网站";
   fs::create_directory(dir);
   const fs::path page = dir / L"首页.htm";
-  SaveFileBytes(page, TPageText("old"));
-  const std::string message = ErrorOf([&] { SaveFileBytes(page, TPageText("new text")); });
+  SaveFileBytes(page, "old");
+  const std::string message = ErrorOf([&] { SaveFileBytes(page, "new text"); });
 
   if (c.Saved) {
     EXPECT_EQ(message, "(nothing thrown)");
-    EXPECT_EQ(LoadFileBytes(page).Bytes, "new text");
+    EXPECT_EQ(LoadFileBytes(page), "new text");
   } else if (!c.BlockTargetName) {
-    EXPECT_EQ(LoadFileBytes(page).Bytes, "old");
+    EXPECT_EQ(LoadFileBytes(page), "old");
   }
   // Besides the page (and what the failure left there), only a kept temporary file remains.
   std::vector<fs::path> others;
@@ -515,7 +515,7 @@ TEST_P(FailedReplace, NeverLosesTheNewText) {
     if (entry.path() != page && entry.path() != fs::path(page).concat(".renamed")) others.push_back(entry.path());
   if (c.TempKept) {
     ASSERT_EQ(others.size(), 1u);
-    EXPECT_EQ(LoadFileBytes(others[0]).Bytes, "new text");
+    EXPECT_EQ(LoadFileBytes(others[0]), "new text");
     EXPECT_NE(message.find("The new text is kept in \"" + PathToUtf8(others[0]) + "\"."), std::string::npos)
         << message;
   } else {

@@ -12,11 +12,11 @@
 #include <functional>
 #include <sstream>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "SystemText.h"
 #include "app/QuorvelApp.h"
-#include "common/AskYesNo.h"
-#include "common/uCommon.h"
+#include "ui/AskYesNo.h"
+#include "common/MessageText.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
@@ -24,16 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) { return LoadFileBytes(path).Bytes; }
+std::string ReadFile(const fs::path& path) { return LoadFileBytes(path); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class DocumentsTest : public FormFixture {
+class DocumentsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
+    MainWindowFixture::SetUp();
     // A parameterised test's name holds "/": one folder per test, not a folder in a folder.
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
@@ -43,7 +43,7 @@ class DocumentsTest : public FormFixture {
   }
   void TearDown() override {
     RemoveFolder();
-    FormFixture::TearDown();
+    MainWindowFixture::TearDown();
   }
   // Windows deletes no read-only file: the tests' read-only files become writable first.
   void RemoveFolder() {
@@ -55,11 +55,11 @@ class DocumentsTest : public FormFixture {
   }
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
-    Choose(Form->N2);
+    Choose(Window->OpenItem);
   }
   void SaveAs(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
-    Choose(Form->S1);
+    Choose(Window->SaveItem);
   }
   fs::path Dir;
 };
@@ -93,9 +93,9 @@ TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
     const fs::path file = Dir / (std::string(c.Name) + ".htm");
     WriteFile(file, c.Bytes);
     Open(file);
-    EXPECT_EQ(Form->FileName(), file);
-    EXPECT_FALSE(Form->RichEditHTML->GetModified());
-    Choose(Form->S1);
+    EXPECT_EQ(Window->FileName(), file);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    Choose(Window->SaveItem);
     const std::string saved = ReadFile(file);
     EXPECT_EQ(saved.size(), c.Saved.size());
     EXPECT_TRUE(saved == c.Saved);
@@ -109,15 +109,15 @@ TEST_F(DocumentsTest, SaveWritesTheNameAsGivenAndOverwrites) {
   WriteFile(page, "old");
   SaveAs(page);
   EXPECT_EQ(ReadFile(page), Template);
-  EXPECT_EQ(Form->FileName(), page);
+  EXPECT_EQ(Window->FileName(), page);
   EXPECT_FALSE(fs::exists(Dir / "page.htm"));
   EXPECT_TRUE(User.Questions.empty());
 }
 
 TEST_F(DocumentsTest, SaveWithTheDialogCancelledWritesNothingAndAsksAgain) {
   User.FileAnswers.push_back({false, ""});
-  Choose(Form->S1);
-  EXPECT_TRUE(Form->FileName().empty());
+  Choose(Window->SaveItem);
+  EXPECT_TRUE(Window->FileName().empty());
   EXPECT_TRUE(fs::is_empty(Dir));
   SaveAs(Dir / "a.htm");
   EXPECT_EQ(User.FileDialogs.size(), 2u);
@@ -126,9 +126,9 @@ TEST_F(DocumentsTest, SaveWithTheDialogCancelledWritesNothingAndAsksAgain) {
 
 TEST_F(DocumentsTest, SuccessfulSaveClearsTheModifiedFlag) {
   Type("x");
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
   SaveAs(Dir / "a.htm");
-  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+  EXPECT_FALSE(Window->SourceEditor->GetModified());
 }
 
 struct TFailureCase {
@@ -141,15 +141,15 @@ TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
   const fs::path named = Dir / "named.htm";
   SaveAs(named);
   Type("edited");
-  const std::string before = Form->RichEditHTML->GetWholeText().Bytes;
+  const std::string before = Window->SourceEditor->GetWholeText().Bytes;
   const fs::path missing = Dir / "missing.htm";
   User.YesNoAnswers.push_back(IdNo);
   Open(missing);
   ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
   EXPECT_EQ(User.Errors[0].Text,
             AppendFullStop("Cannot open file \"" + PathToUtf8(missing) + "\". " + SystemText(FileMissing)));
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
-  EXPECT_EQ(Form->FileName(), named);
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, before);
+  EXPECT_EQ(Window->FileName(), named);
 }
 
 TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
@@ -174,7 +174,7 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
     ASSERT_EQ(User.Errors.size(), 1u);
     EXPECT_EQ(User.Errors[0].Text,
               AppendFullStop("Cannot create file \"" + PathToUtf8(target) + "\". " + SystemText(c.Error)));
-    EXPECT_TRUE(Form->FileName().empty());
+    EXPECT_TRUE(Window->FileName().empty());
     if (existed) {
       EXPECT_EQ(ReadFile(target), "kept");
     }
@@ -236,7 +236,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   WriteFile(other, "<p>other</p>\r\n");
   if (c.Named) SaveAs(target);
   if (c.Modified) Type("<p>mine</p>");
-  const std::string text = Form->RichEditHTML->GetFileText().Bytes;
+  const std::string text = Window->SourceEditor->GetFileText().Bytes;
   const std::string onDisk = c.Named ? ReadFile(target) : std::string();
   if (c.SaveFails && c.Named) fs::permissions(target, fs::perms::owner_read);
   if (c.SaveFails && !c.Named) {
@@ -253,16 +253,16 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   endSession.SetCanVeto(true);
   switch (c.Command) {
     case Close:
-      Choose(Form->X1);
+      Choose(Window->ExitItem);
       break;
     case New:
-      Choose(Form->N3);
+      Choose(Window->NewItem);
       break;
     case OpenFile:
-      Choose(Form->N2);
+      Choose(Window->OpenItem);
       break;
     case EndSession:
-      QueryEndSession(Form, endSession);
+      QueryEndSession(Window, endSession);
       break;
   }
 
@@ -290,16 +290,16 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
       EXPECT_EQ(endSession.GetVeto(), !c.Proceeds);  // a window kept open holds the session end
       break;
     case New:
-      EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes == Template, c.Proceeds);
+      EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes == Template, c.Proceeds);
       break;
     case OpenFile:
-      EXPECT_EQ(Form->FileName() == other, c.Proceeds);
+      EXPECT_EQ(Window->FileName() == other, c.Proceeds);
       EXPECT_EQ(User.FileDialogs.size() - dialogsBefore,
                 (c.Modified && c.Answer == 6 && !c.Named ? 1u : 0u) + (c.Proceeds ? 1u : 0u));
       break;
   }
   if (!c.Proceeds) {
-    EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, text);
+    EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, text);
   }
 }
 
@@ -331,15 +331,15 @@ TEST_F(DocumentsTest, ContextMenuFollowsSelectionAndClipboard) {
         wxTheClipboard->Clear();
     }
     if (c.Select) {
-      Form->RichEditHTML->SetSelection(0, 6);
+      Window->SourceEditor->SetSelection(0, 6);
     } else {
-      Form->RichEditHTML->SetEmptySelection(0);
+      Window->SourceEditor->SetEmptySelection(0);
     }
-    Form->PMHTMLEditorPopup(nullptr);
-    EXPECT_EQ(Form->MIPMHTMLCopy->IsEnabled(), c.CopyCutDelete);
-    EXPECT_EQ(Form->MIPMHTMLCut->IsEnabled(), c.CopyCutDelete);
-    EXPECT_EQ(Form->MIPMHTMLDel->IsEnabled(), c.CopyCutDelete);
-    EXPECT_EQ(Form->MIPMHTMLPaste->IsEnabled(), c.Paste);
+    Window->OnEditorMenuPopup(nullptr);
+    EXPECT_EQ(Window->CopyItem->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Window->CutItem->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Window->DeleteItem->IsEnabled(), c.CopyCutDelete);
+    EXPECT_EQ(Window->PasteItem->IsEnabled(), c.Paste);
   }
 }
 
@@ -348,20 +348,20 @@ TEST_F(DocumentsTest, DeleteKeepsTheClipboardAndCutReplacesIt) {
     wxClipboardLocker locker;
     wxTheClipboard->SetData(new wxTextDataObject("kept"));
   }
-  Form->RichEditHTML->SetSelection(0, 6);  // "<html>"
-  Choose(Form->MIPMHTMLDel);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, Template.substr(6));
-  Form->RichEditHTML->SetSelection(2, 8);  // "<head>"
-  Choose(Form->MIPMHTMLPaste);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes.substr(0, 8), "\r\nkept\r\n");
-  Form->RichEditHTML->SetSelection(2, 6);
-  Choose(Form->MIPMHTMLCut);
+  Window->SourceEditor->SetSelection(0, 6);  // "<html>"
+  Choose(Window->DeleteItem);
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, Template.substr(6));
+  Window->SourceEditor->SetSelection(2, 8);  // "<head>"
+  Choose(Window->PasteItem);
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes.substr(0, 8), "\r\nkept\r\n");
+  Window->SourceEditor->SetSelection(2, 6);
+  Choose(Window->CutItem);
   wxClipboardLocker locker;
   wxTextDataObject data;
   ASSERT_TRUE(wxTheClipboard->GetData(data));
   EXPECT_EQ(data.GetText(), "kept");
-  EXPECT_FALSE(Form->MMUndo->IsEnabled());
-  EXPECT_TRUE(Form->FileName().empty());
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  EXPECT_TRUE(Window->FileName().empty());
 }
 
 TEST_F(DocumentsTest, SaveDialogAsksBeforeReplacingAFile) {
@@ -374,7 +374,7 @@ TEST_F(DocumentsTest, AFileTooLargeForTheEditorIsRefusedAndTheDocumentStays) {
   const fs::path named = Dir / "named.htm";
   SaveAs(named);
   Type("edited");
-  const std::string before = Form->RichEditHTML->GetWholeText().Bytes;
+  const std::string before = Window->SourceEditor->GetWholeText().Bytes;
   // Three gibibytes without the disk space: a sparse file.
   const fs::path huge = Dir / "huge.htm";
   WriteFile(huge, "");
@@ -383,9 +383,9 @@ TEST_F(DocumentsTest, AFileTooLargeForTheEditorIsRefusedAndTheDocumentStays) {
   Open(huge);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find(std::to_string(INT_MAX)), std::string::npos) << User.Errors[0].Text;
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, before);
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
-  EXPECT_EQ(Form->FileName(), named);
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, before);
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
+  EXPECT_EQ(Window->FileName(), named);
 }
 
 // A character the document code page cannot hold: U+E81E for GB18030 (the converter of systems
@@ -395,24 +395,24 @@ TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
   const fs::path file = Dir / "kept.htm";
   WriteFile(file, "one\rtwo\nthree\r\n");
   Open(file);
-  Form->RichEditHTML->DocumentEnd();
+  Window->SourceEditor->DocumentEnd();
 #ifdef _WIN32
-  Form->RichEditHTML->AddText(wxString::FromUTF8("\xE0\xB8\x81"));  // on line 4
+  Window->SourceEditor->AddText(wxString::FromUTF8("\xE0\xB8\x81"));  // on line 4
 #else
-  Form->RichEditHTML->AddText(wxString::FromUTF8("\xEE\xA0\x9E"));  // on line 4
+  Window->SourceEditor->AddText(wxString::FromUTF8("\xEE\xA0\x9E"));  // on line 4
 #endif
-  Choose(Form->S1);
+  Choose(Window->SaveItem);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("Line 4 "), std::string::npos) << User.Errors[0].Text;
   EXPECT_EQ(ReadFile(file), "one\rtwo\nthree\r\n");
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
 
   // Selected for a plug-in, the same character is named on its line of the document too.
-  Form->RichEditHTML->SetSelection(Form->RichEditHTML->GetLength() - 3, Form->RichEditHTML->GetLength());
+  Window->SourceEditor->SetSelection(Window->SourceEditor->GetLength() - 3, Window->SourceEditor->GetLength());
   EXPECT_THROW(
       {
         try {
-          Form->RichEditHTML->GetSelText();
+          Window->SourceEditor->GetSelText();
         } catch (const TUnsavableLineError& error) {
           EXPECT_EQ(error.Line, 4u);
           throw;

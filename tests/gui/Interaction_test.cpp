@@ -1,6 +1,6 @@
 // Paths between the toolkit and the file calls: a name from a file dialog reaches the disk with
 // every character, through the window too, and the error box's text is readable UTF-8.
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "TempFolder.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
@@ -42,19 +42,19 @@ TEST(DialogPath, KeepsEveryCharacterOnItsWayToTheFileAndBack) {
     const wxString chosen = site + wxFILE_SEP_PATH + wxString::FromUTF8(name);
     const fs::path path = PathOfWx(chosen);
     EXPECT_EQ(WxOfPath(path), chosen);
-    SaveFileBytes(path, TPageText("<p>\xCA\xD7\xD2\xB3</p>\r\n"));
-    EXPECT_EQ(LoadFileBytes(path).Bytes, "<p>\xCA\xD7\xD2\xB3</p>\r\n");
+    SaveFileBytes(path, "<p>\xCA\xD7\xD2\xB3</p>\r\n");
+    EXPECT_EQ(LoadFileBytes(path), "<p>\xCA\xD7\xD2\xB3</p>\r\n");
   }
   std::vector<std::string> expected(std::begin(Names), std::end(Names));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(NamesIn(PathOfWx(site)), expected);
 }
 
-class ForeignDocument : public FormFixture {
+class ForeignDocument : public MainWindowFixture {
  protected:
   void Type(const std::string& text) {
-    Form->RichEditHTML->DocumentEnd();
-    Form->RichEditHTML->AddText(wxString::FromUTF8(text));
+    Window->SourceEditor->DocumentEnd();
+    Window->SourceEditor->AddText(wxString::FromUTF8(text));
   }
   TTempFolder Folder{"quorvel-window-"};
   const fs::path Site = Folder.Path() / PathFromUtf8("网站 文件");
@@ -65,21 +65,21 @@ TEST_F(ForeignDocument, SavedUnderItsNameAndOpenedAgainThroughTheWindow) {
   const fs::path page = Site / PathFromUtf8("首页.htm");
   Type("<p>你好</p>");
   User.FileAnswers.push_back({true, page});
-  Choose(Form->S1);
+  Choose(Window->SaveItem);
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
   EXPECT_EQ(NamesIn(Site), std::vector<std::string>{"首页.htm"});
-  const std::string saved = LoadFileBytes(page).Bytes;
+  const std::string saved = LoadFileBytes(page);
   EXPECT_NE(saved.find("</html>\r\n<p>\xC4\xE3\xBA\xC3</p>"), std::string::npos) << saved;  // GB18030/936, CR LF
 
-  Choose(Form->N3);
+  Choose(Window->NewItem);
   User.FileAnswers.push_back({true, page});
-  Choose(Form->N2);
+  Choose(Window->OpenItem);
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  EXPECT_EQ(Form->FileName(), page);
-  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, saved);
+  EXPECT_EQ(Window->FileName(), page);
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, saved);
   // The dialog proposes the name confirmed last, as it is.
   User.FileAnswers.push_back({false, {}});
-  Choose(Form->N2);
+  Choose(Window->OpenItem);
   EXPECT_EQ(User.FileDialogs.back().Proposed, page);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ForeignDocument, FailedSaveShowsThePathAndTheSystemsReasonAsReadableText)
   const fs::path page = Site / PathFromUtf8("首页.htm");  // the folder does not exist
   Type("<p>x</p>");
   User.FileAnswers.push_back({true, page});
-  Choose(Form->S1);
+  Choose(Window->SaveItem);
   ASSERT_EQ(User.Errors.size(), 1u);
   const std::string& text = User.Errors[0].Text;
   const std::string start = "Cannot create file \"" + PathToUtf8(page) + "\". ";
@@ -96,7 +96,7 @@ TEST_F(ForeignDocument, FailedSaveShowsThePathAndTheSystemsReasonAsReadableText)
   const wxString shown = wxString::FromUTF8(text);
   EXPECT_FALSE(shown.empty());
   EXPECT_GT(shown.length(), wxString::FromUTF8(start).length() + 1) << text;
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
 }
 
 }  // namespace

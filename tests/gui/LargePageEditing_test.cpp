@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "TempFolder.h"
 
 namespace {
@@ -50,18 +50,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-class LargePageEditingTest : public FormFixture {
+class LargePageEditingTest : public MainWindowFixture {
  protected:
   static constexpr int Lines = 20000;
 
   void SetUp() override {
-    FormFixture::SetUp();
-    Form->Show();
-    Form->SendSizeEvent();
+    MainWindowFixture::SetUp();
+    Window->Show();
+    Window->SendSizeEvent();
   }
   void Open(const std::filesystem::path& path) {
     User.FileAnswers.push_back({true, path});
-    Choose(Form->N2);
+    Choose(Window->OpenItem);
   }
   // Runs one idle slice of the layout; fails when the layout is done after it, as then the test
   // would show nothing about a half laid-out page.
@@ -70,7 +70,7 @@ class LargePageEditingTest : public FormFixture {
   // the several rows they wrap to. (WrapCount would lay a line out on the spot; the display rows
   // are what the layout has done.)
   bool HalfLaidOut() {
-    THtmlEditor& editor = *Form->RichEditHTML;
+    TSourceEditor& editor = *Window->SourceEditor;
     const int last = editor.GetLineCount() - 4;
     return editor.VisibleFromDocLine(12) - editor.VisibleFromDocLine(2) > 10 &&
            editor.VisibleFromDocLine(last) - editor.VisibleFromDocLine(last - 10) == 10;
@@ -83,13 +83,13 @@ class LargePageEditingTest : public FormFixture {
     FAIL() << "the layout never ended";
   }
   void ChooseCounter() {
-    const auto& list = Form->PlugInList();
+    const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == PlugInFile("Counter")) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+      if (list[i].FileName == PlugInFile("Counter")) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
     FAIL() << "no Counter plug-in";
   }
-  std::string Text() { return Form->RichEditHTML->GetFileText().Bytes; }
-  long Caret() { return Form->RichEditHTML->GetCurrentPos(); }
+  std::string Text() { return Window->SourceEditor->GetFileText().Bytes; }
+  long Caret() { return Window->SourceEditor->GetCurrentPos(); }
 
   TTempFolder Folder{"quorvel-large-"};
 };
@@ -102,22 +102,22 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
     const std::string page = LargePage(lineBreak, Lines);
     std::ofstream(path, std::ios::binary) << page;
     Open(path);
-    ASSERT_FALSE(Form->RichEditHTML->GetModified());
+    ASSERT_FALSE(Window->SourceEditor->GetModified());
     RunOneSlice();
     ASSERT_TRUE(HalfLaidOut());
 
     // Typing at the start.
-    Form->RichEditHTML->SetEmptySelection(Form->RichEditHTML->PositionFromLine(2));
-    Form->RichEditHTML->AddText(wxString::FromUTF8("尾"));
-    EXPECT_TRUE(Form->RichEditHTML->GetModified());
+    Window->SourceEditor->SetEmptySelection(Window->SourceEditor->PositionFromLine(2));
+    Window->SourceEditor->AddText(wxString::FromUTF8("尾"));
+    EXPECT_TRUE(Window->SourceEditor->GetModified());
     std::string typed = Replace(page, lineBreak, "\r\n");
     typed.insert(std::string("<html>\r\n<body>\r\n").size(), "\xCE\xB2");
     EXPECT_TRUE(Same(Text(), typed));
     RunOneSlice();
 
     // A step at a caret in the middle, then its Undo, each with the layout between.
-    const long middle = Form->RichEditHTML->PositionFromLine(Lines / 2);
-    Form->RichEditHTML->SetEmptySelection(middle);
+    const long middle = Window->SourceEditor->PositionFromLine(Lines / 2);
+    Window->SourceEditor->SetEmptySelection(middle);
     ASSERT_TRUE(HalfLaidOut());
     ChooseCounter();
     const std::string stepped = Text();
@@ -128,20 +128,20 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
     const std::string fragment = stepped.substr(lineStart, stepped.size() - typed.size());
     EXPECT_EQ(fragment.find_first_not_of("0123456789"), std::string::npos) << fragment;
     EXPECT_TRUE(Same(stepped, typed.substr(0, lineStart) + fragment + typed.substr(lineStart)));
-    EXPECT_EQ(Caret(), Form->RichEditHTML->PositionFromLine(Lines / 2) + static_cast<long>(fragment.size()));
-    EXPECT_TRUE(Form->RichEditHTML->GetModified());
+    EXPECT_EQ(Caret(), Window->SourceEditor->PositionFromLine(Lines / 2) + static_cast<long>(fragment.size()));
+    EXPECT_TRUE(Window->SourceEditor->GetModified());
     RunOneSlice();
     ASSERT_TRUE(HalfLaidOut());
-    Choose(Form->MMUndo);
+    Choose(Window->UndoItem);
     ASSERT_TRUE(HalfLaidOut());
     EXPECT_TRUE(Same(Text(), typed));
-    EXPECT_EQ(Caret(), Form->RichEditHTML->PositionFromLine(Lines / 2));
+    EXPECT_EQ(Caret(), Window->SourceEditor->PositionFromLine(Lines / 2));
 
     // Save before the layout is done writes the whole text, and the flag clears.
     User.FileAnswers.push_back({true, path});
-    Choose(Form->S1);
+    Choose(Window->SaveItem);
     EXPECT_TRUE(Same(ReadFile(path), typed));
-    EXPECT_FALSE(Form->RichEditHTML->GetModified());
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
     EXPECT_TRUE(User.Errors.empty());
     EXPECT_TRUE(User.Messages.empty());
     // The next round opens its page with this one's layout still running; nothing is asked, as
@@ -159,7 +159,7 @@ TEST_F(LargePageEditingTest, OpenAndCloseDuringTheLayout) {
   RunOneSlice();
   Open(second);
   RunUntilIdle();
-  THtmlEditor& editor = *Form->RichEditHTML;
+  TSourceEditor& editor = *Window->SourceEditor;
   // Every paragraph takes the rows it wraps to on the screen (WrapCount lays one out on the spot),
   // the five other lines one each.
   const int rows = editor.WrapCount(Lines / 4);
@@ -170,14 +170,14 @@ TEST_F(LargePageEditingTest, OpenAndCloseDuringTheLayout) {
   // New in the middle of the layout: the template is all there is to lay out, and the idle work ends.
   Open(first);
   RunOneSlice();
-  Choose(Form->N3);
+  Choose(Window->NewItem);
   RunUntilIdle();
   EXPECT_TRUE(Same(Text(), Template));
-  EXPECT_EQ(Form->RichEditHTML->GetLineCount(), 9);
+  EXPECT_EQ(Window->SourceEditor->GetLineCount(), 9);
 
   Open(first);
   RunOneSlice();
-  Form->Close();
+  Window->Close();
   // The window goes at the next idle time, in the fixture's tear-down.
   EXPECT_TRUE(WindowClosed());
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "RecordingBrowser.h"
 #include "TempFolder.h"
 #include "app/Preview.h"
@@ -21,21 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowPreview : public FormFixture {
+class MainWindowPreview : public MainWindowFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
-    fs::remove(Form->PreviewFile());
+    MainWindowFixture::SetUp();
+    fs::remove(Window->PreviewFile());
   }
   void TearDown() override {
-    fs::remove(Form->PreviewFile());
-    FormFixture::TearDown();
+    fs::remove(Window->PreviewFile());
+    MainWindowFixture::TearDown();
   }
   // The window's preview goes to a recording browser; its list of places is the one to check.
   void Record() {
     auto browser = std::make_unique<TRecordingBrowser>();
     Recorder = browser.get();
-    Form->SetPreviewBrowser(std::move(browser));
+    Window->SetPreviewBrowser(std::move(browser));
   }
   const std::vector<std::string>& Urls() const {
     static const std::vector<std::string> none;
@@ -43,7 +43,7 @@ class MainWindowPreview : public FormFixture {
   }
   // Selects a tab as the user does: the page control raises its change event.
   void SelectTab(int index) {
-    Form->PageCtrl->SetSelection(static_cast<size_t>(index));
+    Window->Tabs->SetSelection(static_cast<size_t>(index));
     wxTheApp->ProcessPendingEvents();
   }
 
@@ -53,7 +53,7 @@ class MainWindowPreview : public FormFixture {
 TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
   Record();
   const fs::path file = fs::temp_directory_path() / ("tmp" + std::to_string(getpid()) + ".htm");
-  ASSERT_EQ(Form->PreviewFile(), file);
+  ASSERT_EQ(Window->PreviewFile(), file);
 #ifdef _WIN32
   // The drive and any Chinese folder name spelled as the URL table of the preview tests shows.
   const std::string url = PreviewUrl(file);
@@ -64,33 +64,33 @@ TEST_F(MainWindowPreview, EachEntryWritesWhatSaveWouldAndLeavingGoesBlank) {
 #endif
   Type("\xE4\xB8\xAD\xE6\x96\x87\n<p>a</p>");  // Chinese text and a lone LF
   SelectTab(1);
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
-  EXPECT_NE(LoadFileBytes(Form->PreviewFile()).Bytes.find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), Window->SourceEditor->GetFileText().Bytes);
+  EXPECT_NE(LoadFileBytes(Window->PreviewFile()).find("\xD6\xD0\xCE\xC4\r\n<p>a</p>"), std::string::npos);
 
   SelectTab(0);
   Type("<p>b</p>");
   SelectTab(1);  // entering again rewrites with the current text
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), Window->SourceEditor->GetFileText().Bytes);
   EXPECT_EQ(Urls(), (std::vector<std::string>{url, "about:blank", url}));
   // Writing the preview is not saving the document.
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
-  EXPECT_TRUE(Form->FileName().empty());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
+  EXPECT_TRUE(Window->FileName().empty());
   EXPECT_TRUE(User.Errors.empty());
 }
 
 TEST_F(MainWindowPreview, PlantedLinkIsLeftAloneAndThePreviewShowsAFileOfItsOwn) {
   Record();
-  const fs::path fixed = Form->PreviewFile();
+  const fs::path fixed = Window->PreviewFile();
   const fs::path victim = fs::path(fixed).concat(".victim");
   std::ofstream(victim, std::ios::binary) << "precious";
   if (!PlantLink(victim, fixed)) GTEST_SKIP() << "this system lets no test make a symbolic link";
   SelectTab(1);
   EXPECT_TRUE(User.Errors.empty());
-  EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
+  EXPECT_EQ(LoadFileBytes(victim), "precious");
   EXPECT_TRUE(fs::is_symlink(fixed));
-  const fs::path own = Form->PreviewFile();
+  const fs::path own = Window->PreviewFile();
   ASSERT_NE(own, fixed);
-  EXPECT_EQ(LoadFileBytes(own), Form->RichEditHTML->GetFileText());
+  EXPECT_EQ(LoadFileBytes(own), Window->SourceEditor->GetFileText().Bytes);
   EXPECT_EQ(Urls(), std::vector<std::string>{"file://" + own.string()});
   fs::remove(victim);
   fs::remove(fixed);
@@ -98,37 +98,37 @@ TEST_F(MainWindowPreview, PlantedLinkIsLeftAloneAndThePreviewShowsAFileOfItsOwn)
 }
 
 TEST_F(MainWindowPreview, WebViewIsMadeOnlyWhenThePreviewIsFirstEntered) {
-  EXPECT_EQ(Form->PreviewBrowser().WebView(), nullptr);
-  EXPECT_TRUE(Form->TSPreview->GetChildren().empty());
+  EXPECT_EQ(Window->PreviewBrowser().WebView(), nullptr);
+  EXPECT_TRUE(Window->PreviewTab->GetChildren().empty());
   SelectTab(1);
-  ASSERT_NE(Form->PreviewBrowser().WebView(), nullptr);
-  EXPECT_EQ(Form->PreviewBrowser().WebView()->GetParent(), Form->TSPreview);
-  EXPECT_TRUE(fs::exists(Form->PreviewFile()));
+  ASSERT_NE(Window->PreviewBrowser().WebView(), nullptr);
+  EXPECT_EQ(Window->PreviewBrowser().WebView()->GetParent(), Window->PreviewTab);
+  EXPECT_TRUE(fs::exists(Window->PreviewFile()));
   EXPECT_TRUE(User.Errors.empty());
 }
 
-TEST_F(FormFixture, AboutIsShownModallyAnewForEachCommand) {
-  Choose(Form->A1);
-  Choose(Form->A1);
+TEST_F(MainWindowFixture, AboutIsShownModallyAnewForEachCommand) {
+  Choose(Window->AboutItem);
+  Choose(Window->AboutItem);
   EXPECT_EQ(User.ModalDialogs, (std::vector<std::string>{"关于Quorvel", "关于Quorvel"}));
   EXPECT_TRUE(User.Errors.empty());
 }
 
-TEST_F(FormFixture, OnlineUpgradeStartsTheUpdaterAndChangesNothingElse) {
-  const std::vector<TPlugInInfo> plugIns = Form->PlugInList();
-  const std::size_t items = Form->MIPlugIns->GetMenuItemCount();
-  Choose(Form->N4);
+TEST_F(MainWindowFixture, OnlineUpgradeStartsTheUpdaterAndChangesNothingElse) {
+  const std::vector<TPlugInInfo> plugIns = Window->PlugInList();
+  const std::size_t items = Window->PlugInMenu->GetMenuItemCount();
+  Choose(Window->UpgradeItem);
   EXPECT_EQ(User.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath())}));
   EXPECT_TRUE(User.Messages.empty());
   EXPECT_TRUE(User.Errors.empty());
   // The plug-in menu stays as it was built at start-up.
-  EXPECT_EQ(Form->PlugInList(), plugIns);
-  EXPECT_EQ(Form->MIPlugIns->GetMenuItemCount(), items);
-  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+  EXPECT_EQ(Window->PlugInList(), plugIns);
+  EXPECT_EQ(Window->PlugInMenu->GetMenuItemCount(), items);
+  EXPECT_FALSE(Window->SourceEditor->GetModified());
 }
 
-TEST_F(FormFixture, WindowCarriesTheApplicationIcon) {
-  const wxIconBundle& icons = Form->GetIcons();
+TEST_F(MainWindowFixture, WindowCarriesTheApplicationIcon) {
+  const wxIconBundle& icons = Window->GetIcons();
   EXPECT_TRUE(icons.GetIcon(wxSize(16, 16), wxIconBundle::FALLBACK_NONE).IsOk());
   EXPECT_TRUE(icons.GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE).IsOk());
 }

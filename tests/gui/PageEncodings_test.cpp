@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "RecordingBrowser.h"
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 const std::string Utf8Page =
     "<html><head><meta charset=\"utf-8\"></head>\r\n<body>UTF-8 页面：你好</body></html>\r\n";
 
-class PageEncodingsTest : public FormFixture {
+class PageEncodingsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
+    MainWindowFixture::SetUp();
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
     Dir = fs::temp_directory_path() / ("quorvel-encodings-" + std::to_string(getpid()) + "-" + name);
@@ -33,7 +33,7 @@ class PageEncodingsTest : public FormFixture {
   }
   void TearDown() override {
     fs::remove_all(Dir);
-    FormFixture::TearDown();
+    MainWindowFixture::TearDown();
   }
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = Dir / name;
@@ -42,24 +42,24 @@ class PageEncodingsTest : public FormFixture {
   }
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
-    Choose(Form->N2);
+    Choose(Window->OpenItem);
   }
   void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Form->PlugInList();
+    const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
     ADD_FAILURE() << fileName << " is not listed";
   }
   // Selects the first occurrence of utf8 in the editor.
   void Select(const std::string& utf8) {
-    const std::string text(Form->RichEditHTML->GetText().utf8_str());
+    const std::string text(Window->SourceEditor->GetText().utf8_str());
     const std::size_t at = text.find(utf8);
     ASSERT_NE(at, std::string::npos) << utf8;
-    Form->RichEditHTML->SetSelection(static_cast<long>(at), static_cast<long>(at + utf8.size()));
+    Window->SourceEditor->SetSelection(static_cast<long>(at), static_cast<long>(at + utf8.size()));
   }
-  std::string Shown() { return std::string(Form->RichEditHTML->GetText().utf8_str()); }
-  std::string EncodingField() { return std::string(Form->StatusBar->GetStatusText(1).utf8_str()); }
-  std::string Hint() { return std::string(Form->StatusBar->GetStatusText(0).utf8_str()); }
+  std::string Shown() { return std::string(Window->SourceEditor->GetText().utf8_str()); }
+  std::string EncodingField() { return std::string(Window->StatusBar->GetStatusText(1).utf8_str()); }
+  std::string Hint() { return std::string(Window->StatusBar->GetStatusText(0).utf8_str()); }
 
   fs::path Dir;
 };
@@ -72,11 +72,11 @@ TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {
   EXPECT_EQ(EncodingField(), "UTF-8");
   EXPECT_EQ(Hint(), "");
   // Typed Chinese text is stored as UTF-8, not as code-page bytes inside a UTF-8 file.
-  Form->RichEditHTML->DocumentEnd();
-  Form->RichEditHTML->AddText(wxString::FromUTF8("中文"));
-  Choose(Form->S1);
+  Window->SourceEditor->DocumentEnd();
+  Window->SourceEditor->AddText(wxString::FromUTF8("中文"));
+  Choose(Window->SaveItem);
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  EXPECT_EQ(LoadFileBytes(file).Bytes, Utf8Page + "中文");
+  EXPECT_EQ(LoadFileBytes(file), Utf8Page + "中文");
 }
 
 // A plug-in gets the selection in the code page; what it returns goes into the page in the
@@ -101,13 +101,13 @@ TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
     Select(page.Selected);
     ChoosePlugIn(PlugInFile("Bold"));
     ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
-    Choose(Form->S1);
+    Choose(Window->SaveItem);
     ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-    EXPECT_EQ(LoadFileBytes(file).Bytes, page.Saved);
+    EXPECT_EQ(LoadFileBytes(file), page.Saved);
     // Undo brings the page's own bytes back.
-    Choose(Form->MMUndo);
-    EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, page.Bytes);
-    Choose(Form->S1);
+    Choose(Window->UndoItem);
+    EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, page.Bytes);
+    Choose(Window->SaveItem);
   }
 }
 
@@ -131,11 +131,11 @@ TEST_F(PageEncodingsTest, StatusBarNamesTheEncodingOfEachPage) {
     EXPECT_EQ(Shown(), page.Shown);
     EXPECT_EQ(EncodingField(), page.Field != nullptr ? page.Field : DocumentCodePageName());
     // Open then Save gives the same bytes back, the byte-order mark included.
-    Choose(Form->S1);
-    EXPECT_EQ(LoadFileBytes(file).Bytes, page.Bytes);
+    Choose(Window->SaveItem);
+    EXPECT_EQ(LoadFileBytes(file), page.Bytes);
   }
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  Choose(Form->N3);
+  Choose(Window->NewItem);
   EXPECT_EQ(EncodingField(), DocumentCodePageName());
   EXPECT_NE(Shown().find("charset=gb2312"), std::string::npos);
 }
@@ -144,14 +144,14 @@ TEST_F(PageEncodingsTest, CharacterThePageCannotHoldStopsSaveNamingLineAndEncodi
   const std::string bytes = "<meta charset=iso-8859-1>\r\ncaf\xE9\r\n";
   const fs::path file = Write("latin1.htm", bytes);
   Open(file);
-  Form->RichEditHTML->DocumentEnd();
-  Form->RichEditHTML->AddText(wxString::FromUTF8("中"));
-  Choose(Form->S1);
+  Window->SourceEditor->DocumentEnd();
+  Window->SourceEditor->AddText(wxString::FromUTF8("中"));
+  Choose(Window->SaveItem);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("Line 3 "), std::string::npos) << User.Errors[0].Text;
   EXPECT_NE(User.Errors[0].Text.find("windows-1252"), std::string::npos) << User.Errors[0].Text;
-  EXPECT_EQ(LoadFileBytes(file).Bytes, bytes);
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_EQ(LoadFileBytes(file), bytes);
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
 }
 
 // A stray byte of a UTF-8 page that would join its neighbour into one character of the code page
@@ -162,13 +162,13 @@ TEST_F(PageEncodingsTest, SelectionTheCodePageCannotCarryIsRefused) {
   const std::string bytes = "<meta charset=utf-8><p>\xD6\xD0</p>";
   Open(Write("stray.htm", bytes));
   const std::string before = Shown();
-  Form->RichEditHTML->SelectAll();
+  Window->SourceEditor->SelectAll();
   ChoosePlugIn(PlugInFile("Bold"));
   ASSERT_EQ(User.Messages.size(), 1u);
   EXPECT_NE(User.Messages[0].find(DocumentCodePageName()), std::string::npos) << User.Messages[0];
   EXPECT_EQ(Shown(), before);
-  EXPECT_FALSE(Form->MMUndo->IsEnabled());
-  EXPECT_FALSE(Form->RichEditHTML->GetModified());
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  EXPECT_FALSE(Window->SourceEditor->GetModified());
 }
 
 // Undo after Open brings back the earlier page's text in its own encoding, shown as it was.
@@ -179,11 +179,11 @@ TEST_F(PageEncodingsTest, UndoBringsBackTheSnapshotsEncoding) {
   User.YesNoAnswers.push_back(7);  // No: the step is not saved, and stays on the undo stack
   Open(Write("big5.htm", "<meta charset=big5><p>\xA4\xA4</p>"));
   EXPECT_EQ(EncodingField(), "Big5");
-  Choose(Form->MMUndo);
+  Choose(Window->UndoItem);
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
   EXPECT_EQ(EncodingField(), "UTF-8");
   EXPECT_NE(Shown().find("UTF-8 页面：你好"), std::string::npos) << Shown();
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, Utf8Page);
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, Utf8Page);
 }
 
 // The preview file holds exactly what Save writes: the page's own bytes, mark and all, so the
@@ -192,12 +192,12 @@ TEST_F(PageEncodingsTest, PreviewFileHoldsThePagesOwnBytes) {
   const std::string bytes = "\xEF\xBB\xBF<meta charset=\"utf-8\">\r\n<p>你好</p>\r\n";
   const fs::path file = Write("preview.htm", bytes);
   Open(file);
-  Form->SetPreviewBrowser(std::make_unique<TRecordingBrowser>());
-  Form->PageCtrl->SetSelection(1);
+  Window->SetPreviewBrowser(std::make_unique<TRecordingBrowser>());
+  Window->Tabs->SetSelection(1);
   wxTheApp->ProcessPendingEvents();
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  EXPECT_EQ(LoadFileBytes(Form->PreviewFile()).Bytes, bytes);
-  fs::remove(Form->PreviewFile());
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), bytes);
+  fs::remove(Window->PreviewFile());
 }
 
 }  // namespace

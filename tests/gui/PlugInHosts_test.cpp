@@ -22,7 +22,7 @@
 #include <fstream>
 #include <thread>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "app/PlugInWait.h"
 
 namespace {
@@ -47,12 +47,12 @@ void SetVariable(const char* name, bool set) {
 
 std::string Crashed(const std::string& name) { return "插件“" + name + "”运行时出错，文档没有改变。"; }
 
-class PlugInHostsTest : public FormFixture {
+class PlugInHostsTest : public MainWindowFixture {
  protected:
   void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Form->PlugInList();
+    const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems()[i]));
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
     ADD_FAILURE() << fileName << " is not listed";
   }
   // What a user sees of the document and of Undo.
@@ -65,17 +65,17 @@ class PlugInHostsTest : public FormFixture {
     bool operator==(const TState&) const = default;
   };
   TState State() {
-    const TUndoStack& undo = Form->UndoStack();
-    return {Form->RichEditHTML->GetWholeText().Bytes, Form->RichEditHTML->GetSelectionStart(),
-            Form->RichEditHTML->GetSelectionEnd(), Form->RichEditHTML->GetModified(), Form->MMUndo->IsEnabled(),
+    const TUndoStack& undo = Window->UndoStack();
+    return {Window->SourceEditor->GetWholeText().Bytes, Window->SourceEditor->GetSelectionStart(),
+            Window->SourceEditor->GetSelectionEnd(), Window->SourceEditor->GetModified(), Window->UndoItem->IsEnabled(),
             undo.Count(), undo.IsEmpty() ? std::string() : undo.Top()};
   }
   // A page with one plug-in step on the stack and part of it selected.
   void Prepare() {
-    Form->RichEditHTML->SetWholeText(TPageText("<p>\xb2\xe2\xca\xd4 one</p>\r\n<p>two</p>\r\n"));
-    Form->RichEditHTML->SetSelection(3, 7);
+    Window->SourceEditor->SetWholeText(TPageText("<p>\xb2\xe2\xca\xd4 one</p>\r\n<p>two</p>\r\n"));
+    Window->SourceEditor->SetSelection(3, 7);
     ChoosePlugIn(PlugInFile("Counter"));
-    Form->RichEditHTML->SetSelection(2, 9);
+    Window->SourceEditor->SetSelection(2, 9);
   }
 };
 
@@ -123,11 +123,11 @@ TEST_F(PlugInHostsTest, PlugInThatForksOrPrintsWorks) {
 #else
   for (const std::string& plugIn : {PlugInFile("Prints"), PlugInFile("ForkChild")}) {
 #endif
-    Form->RichEditHTML->SetWholeText(TPageText(""));
+    Window->SourceEditor->SetWholeText(TPageText(""));
     ChoosePlugIn(plugIn);
     EXPECT_TRUE(User.Errors.empty());
     EXPECT_TRUE(User.Messages.empty());
-    EXPECT_NE(Form->RichEditHTML->GetWholeText().Bytes, "");
+    EXPECT_NE(Window->SourceEditor->GetWholeText().Bytes, "");
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
   EXPECT_EQ(User.Messages, std::vector<std::string>{"插件“EndlessLoop”已被停止，文档没有改变。"});
   for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
   ChoosePlugIn(PlugInFile("Counter"));
-  EXPECT_EQ(Form->UndoStack().Count(), 2);
+  EXPECT_EQ(Window->UndoStack().Count(), 2);
 }
 
 #ifndef _WIN32
@@ -200,9 +200,9 @@ void RunEventsFor(std::chrono::milliseconds time) {
 
 // A host that dies between calls is reaped while the window idles, not only at the next choice.
 TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
-  Form->RichEditHTML->SetWholeText(TPageText(""));
+  Window->SourceEditor->SetWholeText(TPageText(""));
   ChoosePlugIn(PlugInFile("ForkChild"));  // writes the process number of a child it leaves running
-  const long child = std::stol(Form->RichEditHTML->GetWholeText().Bytes);
+  const long child = std::stol(Window->SourceEditor->GetWholeText().Bytes);
   const long host = ParentOf(child);
   ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
   kill(static_cast<pid_t>(host), SIGKILL);
@@ -226,7 +226,7 @@ std::vector<long> RunningChildren() {
 // A host whose plug-in broke the contract in a reply it sent whole stays for the next call; when
 // it dies later it must be reaped while the window idles, as after a call that went well.
 TEST_F(PlugInHostsTest, HostKeptAfterAContractBreachIsReapedWhenItDiesLater) {
-  Form->RichEditHTML->SetWholeText(TPageText("<p>one</p>\r\n"));
+  Window->SourceEditor->SetWholeText(TPageText("<p>one</p>\r\n"));
   const std::vector<long> before = RunningChildren();
   ChoosePlugIn(PlugInFile("OverrunHtml"));  // its result is refused with a message; its host stays
   std::vector<long> started;
@@ -264,7 +264,7 @@ class TDropper : public wxTimer {
 TEST_F(PlugInHostsTest, DropOnTheEditorIsRefusedWhileACallRuns) {
   Prepare();
   const TState before = State();
-  TDropper dropper(Form->RichEditHTML);
+  TDropper dropper(Window->SourceEditor);
   dropper.Start(300);
   TStopClicker clicker;
   clicker.Start(100);
@@ -272,7 +272,7 @@ TEST_F(PlugInHostsTest, DropOnTheEditorIsRefusedWhileACallRuns) {
   clicker.Stop();
   EXPECT_EQ(dropper.Result, wxDragNone);
   EXPECT_EQ(State(), before);
-  EXPECT_EQ(TDropper::Drop(Form->RichEditHTML), wxDragCopy);
+  EXPECT_EQ(TDropper::Drop(Window->SourceEditor), wxDragCopy);
 }
 
 }  // namespace
@@ -281,17 +281,17 @@ namespace {
 
 // A plug-in waiting in a window of its own is not hung: no box, and its result goes in.
 TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
-  if (Form->PlugInList().end() == std::find_if(Form->PlugInList().begin(), Form->PlugInList().end(),
+  if (Window->PlugInList().end() == std::find_if(Window->PlugInList().begin(), Window->PlugInList().end(),
                                                [](const TPlugInInfo& p) { return p.FileName == PlugInFile("OwnWindow"); }))
     GTEST_SKIP() << "built without X11";
-  Form->Show();
-  Form->RichEditHTML->SetWholeText(TPageText(""));
+  Window->Show();
+  Window->SourceEditor->SetWholeText(TPageText(""));
   TStopClicker watcher(false);
   watcher.Start(50);
   ChoosePlugIn(PlugInFile("OwnWindow"));
   watcher.Stop();
   EXPECT_EQ(watcher.Said, "");
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "own window\r\n");
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, "own window\r\n");
   EXPECT_TRUE(User.Messages.empty());
 }
 
@@ -304,8 +304,8 @@ namespace {
 // the main window, which it keeps disabled (modal to it), no "still running" box comes while it is
 // up, and once the user closes it the step completes and the window takes input again.
 TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCompletes) {
-  Form->Show();
-  Form->RichEditHTML->SetWholeText(TPageText(""));
+  Window->Show();
+  Window->SourceEditor->SetWholeText(TPageText(""));
   HWND owner = nullptr;
   wxLongLong seenAt = 0;
   bool closed = false, waitBoxWhileUp = false, ownerEnabledWhileUp = false;
@@ -318,7 +318,7 @@ TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCo
     if (seenAt == 0) {
       seenAt = wxGetLocalTimeMillis();
       owner = GetWindow(box, GW_OWNER);
-    } else if (wxGetLocalTimeMillis() - seenAt > 500 && IsWindowEnabled(Form->GetHWND())) {
+    } else if (wxGetLocalTimeMillis() - seenAt > 500 && IsWindowEnabled(Window->GetHWND())) {
       ownerEnabledWhileUp = true;
     }
     if (wxGetLocalTimeMillis() - seenAt > 2600) {
@@ -331,11 +331,11 @@ TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCo
   ChoosePlugIn(PlugInFile("OwnerBox"));
   user.Stop();
   ASSERT_TRUE(closed) << "the plug-in's box never showed";
-  EXPECT_EQ(owner, Form->GetHWND());
+  EXPECT_EQ(owner, Window->GetHWND());
   EXPECT_FALSE(waitBoxWhileUp);
   EXPECT_FALSE(ownerEnabledWhileUp);
-  EXPECT_EQ(Form->RichEditHTML->GetWholeText().Bytes, "owner box\r\n");
-  EXPECT_TRUE(IsWindowEnabled(Form->GetHWND()));
+  EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, "owner box\r\n");
+  EXPECT_TRUE(IsWindowEnabled(Window->GetHWND()));
   EXPECT_TRUE(User.Messages.empty());
 }
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FormFixture.h"
-#include "app/Interaction.h"
-#include "common/AskYesNo.h"
-#include "platform/CodePage.h"
+#include "MainWindowFixture.h"
+#include "ui/Interaction.h"
+#include "ui/AskYesNo.h"
+#include "text/CodePage.h"
 #include "platform/SystemPaths.h"
 
 namespace {
@@ -20,52 +20,52 @@ std::string Encode(const std::string& fragment, const std::string& bodyTail, con
   return "\x7f" + fragment + "\x7f" + bodyTail + "\x7f" + attributes + "\x7f" + headTail + "\x7f";
 }
 
-class PlugInsTest : public FormFixture {
+class PlugInsTest : public MainWindowFixture {
  protected:
   std::size_t IndexOf(const std::string& fileName) {
-    const auto& list = Form->PlugInList();
+    const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].FileName == fileName) return i;
     ADD_FAILURE() << fileName << " is not listed";
     return 0;
   }
   void ChoosePlugIn(const std::string& fileName) {
-    Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(fileName))));
+    Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(IndexOf(fileName))));
   }
   // Puts text into the editor, selects [start, start + length) of it and runs the plug-in.
   void RunOn(const std::string& text, std::size_t start, std::size_t length, const std::string& plugIn) {
-    Form->RichEditHTML->SetWholeText(TPageText(text));
-    Form->RichEditHTML->SetSelection(static_cast<int>(start), static_cast<int>(start + length));
+    Window->SourceEditor->SetWholeText(TPageText(text));
+    Window->SourceEditor->SetSelection(static_cast<int>(start), static_cast<int>(start + length));
     ChoosePlugIn(plugIn);
   }
   // Runs Pieces with the pieces encoded in front of text; returns the editor's whole text.
   std::string Merge(const std::string& text, const std::string& fragment, const std::string& bodyTail,
                     const std::string& attributes, const std::string& headTail) {
-    Form->RichEditHTML->SetWholeText(TPageText(Encode(fragment, bodyTail, attributes, headTail) + text));
+    Window->SourceEditor->SetWholeText(TPageText(Encode(fragment, bodyTail, attributes, headTail) + text));
     // The editor holds the line breaks of the pieces as CR LF: select up to the fifth DEL.
-    const std::string held = Form->RichEditHTML->GetFileText().Bytes;
+    const std::string held = Window->SourceEditor->GetFileText().Bytes;
     std::size_t end = 0;
     for (int i = 0; i < 5; ++i) end = held.find('\x7f', end) + 1;
-    Form->RichEditHTML->SetSelection(0, static_cast<int>(end));
+    Window->SourceEditor->SetSelection(0, static_cast<int>(end));
     ChoosePlugIn(PlugInFile("Pieces"));
-    return Form->RichEditHTML->GetWholeText().Bytes;
+    return Window->SourceEditor->GetWholeText().Bytes;
   }
-  std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
+  std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
 };
 
 TEST_F(PlugInsTest, MenuHoldsAnItemPerPlugInWithNameHintAndIndex) {
-  const auto& list = Form->PlugInList();
-  const auto& items = Form->PlugInItems();
+  const auto& list = Window->PlugInList();
+  const auto& items = Window->PlugInItems();
   ASSERT_FALSE(list.empty());
   ASSERT_EQ(items.size(), list.size());
-  ASSERT_EQ(Form->MIPlugIns->GetMenuItemCount(), list.size());
+  ASSERT_EQ(Window->PlugInMenu->GetMenuItemCount(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
-    EXPECT_EQ(reinterpret_cast<wxMenuItem*>(items[i]), Form->MIPlugIns->FindItemByPosition(i));
+    EXPECT_EQ(reinterpret_cast<wxMenuItem*>(items[i]), Window->PlugInMenu->FindItemByPosition(i));
   const wxMenuItem* pieces = reinterpret_cast<wxMenuItem*>(items[IndexOf(PlugInFile("Pieces"))]);
   EXPECT_EQ(std::string(pieces->GetItemLabel().utf8_str()), "测试 Pieces");
   EXPECT_EQ(std::string(pieces->GetHelp().utf8_str()), "Pieces|Returns the pieces encoded in the selection");
-  Form->DoGiveHelp(pieces->GetHelp(), true);
-  EXPECT_EQ(std::string(Form->StatusBar->GetStatusText().utf8_str()),
+  Window->DoGiveHelp(pieces->GetHelp(), true);
+  EXPECT_EQ(std::string(Window->StatusBar->GetStatusText().utf8_str()),
             "Returns the pieces encoded in the selection");
   for (const std::string& skipped :
        {PlugInFile("NoName"), PlugInFile("NoDescription"), PlugInFile("NotALibrary"), PlugInFile("Folder"),
@@ -98,7 +98,7 @@ TEST_F(PlugInsTest, PiecesMergeIntoThePage) {
 
 TEST_F(PlugInsTest, SelectionIsTrimmedForThePlugInAndReplacedWhole) {
   RunOn("a  \t abc \r\n b", 1, 11, PlugInFile("Echo"));  // "  \t abc \r\n "
-  const std::string handle = std::to_string(NativeHandleOf(Form));
+  const std::string handle = std::to_string(NativeHandleOf(Window));
   EXPECT_EQ(Text(), "a[abc]b\r\n" + handle + "\r\n");
   RunOn("a \r\n b", 1, 4, PlugInFile("Echo"));  // blanks only: the plug-in gets no selection
   EXPECT_EQ(Text(), "aNULLb\r\n" + handle + "\r\n");
@@ -111,26 +111,26 @@ TEST_F(PlugInsTest, StepIsUndoneWholeAndLeavesTheDocumentModified) {
   RunOn(before, 0, 0, PlugInFile("Counter"));
   const std::string after = Text();
   EXPECT_NE(after, before);
-  EXPECT_TRUE(Form->MMUndo->IsEnabled());
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
-  Form->RichEditHTML->MarkSaved();
-  Choose(Form->MMUndo);
+  EXPECT_TRUE(Window->UndoItem->IsEnabled());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
+  Window->SourceEditor->MarkSaved();
+  Choose(Window->UndoItem);
   EXPECT_EQ(Text(), before);
-  EXPECT_FALSE(Form->MMUndo->IsEnabled());
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
 }
 
 TEST_F(PlugInsTest, TemplateWithFourFixedPiecesAndNoSelectionThenUndo) {
-  Form->RichEditHTML->GotoPos(0);  // a caret and no selection: the plug-in gets no text
+  Window->SourceEditor->GotoPos(0);  // a caret and no selection: the plug-in gets no text
   ChoosePlugIn(PlugInFile("WorkedExample"));
-  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes,
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes,
             "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
             "<style>p { color: navy }</style>\r\n</head>\r\n"
             "<body bgcolor=\"#FFFFE0\"> \r\n"
             "<p>Made by a plug-in</p>\r\n</body>\r\n</html>\r\n");
-  Choose(Form->MMUndo);
-  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, Template);
+  Choose(Window->UndoItem);
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, Template);
   EXPECT_TRUE(User.Errors.empty());
 }
 
@@ -138,16 +138,16 @@ TEST_F(PlugInsTest, TwelveStepsAllowTenUndos) {
   std::vector<std::string> texts;
   for (int i = 0; i < 12; ++i) {
     texts.push_back(Text());
-    Form->RichEditHTML->DocumentEnd();
+    Window->SourceEditor->DocumentEnd();
     ChoosePlugIn(PlugInFile("Counter"));
   }
   for (int i = 11; i >= 2; --i) {
-    ASSERT_TRUE(Form->MMUndo->IsEnabled());
-    Choose(Form->MMUndo);
+    ASSERT_TRUE(Window->UndoItem->IsEnabled());
+    Choose(Window->UndoItem);
     EXPECT_EQ(Text(), texts[i]);
   }
-  EXPECT_FALSE(Form->MMUndo->IsEnabled());
-  EXPECT_EQ(Form->UndoStack().Count(), 0);
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  EXPECT_EQ(Window->UndoStack().Count(), 0);
 }
 
 TEST_F(PlugInsTest, CounterKeepsCountingWithinTheRun) {
@@ -181,13 +181,13 @@ TEST_F(PlugInsTest, FailingPlugInsChangeNothing) {
     SCOPED_TRACE(c.Name);
     User.Messages.clear();
     User.Errors.clear();
-    Form->RichEditHTML->SetWholeText(TPageText(Template));
-    Form->RichEditHTML->SetSelection(0, 6);
+    Window->SourceEditor->SetWholeText(TPageText(Template));
+    Window->SourceEditor->SetSelection(0, 6);
     ChoosePlugIn(c.PlugIn);
     EXPECT_EQ(Text(), Template);
-    EXPECT_FALSE(Form->MMUndo->IsEnabled());
-    EXPECT_EQ(Form->UndoStack().Count(), 0);
-    EXPECT_FALSE(Form->RichEditHTML->GetModified());
+    EXPECT_FALSE(Window->UndoItem->IsEnabled());
+    EXPECT_EQ(Window->UndoStack().Count(), 0);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
     ASSERT_EQ(User.Messages.size(), c.Messages);
     if (c.Messages > 0) {
       EXPECT_EQ(User.Messages[0], "插件加载错误!");
@@ -208,12 +208,12 @@ TEST_F(PlugInsTest, UndoAfterOpenBringsBackTheTextBeforeThePlugInStep) {
   RunOn(before, 0, 0, PlugInFile("Counter"));
   User.YesNoAnswers.push_back(7);
   User.FileAnswers.push_back({true, file});
-  Choose(Form->N2);
+  Choose(Window->OpenItem);
   EXPECT_EQ(Text(), "<p>opened</p>\r\n");
-  ASSERT_TRUE(Form->MMUndo->IsEnabled());
-  Choose(Form->MMUndo);
+  ASSERT_TRUE(Window->UndoItem->IsEnabled());
+  Choose(Window->UndoItem);
   EXPECT_EQ(Text(), before);
-  EXPECT_EQ(Form->FileName(), file);
+  EXPECT_EQ(Window->FileName(), file);
   fs::remove(file);
 }
 
@@ -231,10 +231,10 @@ struct TSeen {
 class PlugInStepStateTest : public PlugInsTest {
  protected:
   TSeen Seen() {
-    THtmlEditor& e = *Form->RichEditHTML;
+    TSourceEditor& e = *Window->SourceEditor;
     return {e.GetWholeText().Bytes, e.GetCurrentPos(),           e.GetAnchor(),
-            e.GetFirstVisibleLine(), e.GetModified(),             Form->MMUndo->IsEnabled(),
-            Form->UndoStack().Count()};
+            e.GetFirstVisibleLine(), e.GetModified(),             Window->UndoItem->IsEnabled(),
+            Window->UndoStack().Count()};
   }
   void ExpectUnchanged(const TSeen& before) {
     const TSeen now = Seen();
@@ -260,10 +260,10 @@ TEST_F(PlugInStepStateTest, CaretStaysBesideTheSameCharacterAndTypingThereSavesW
   for (int i = 0; i < 8; ++i) eight += Wen;
   const std::string prefix = "<head></head><body>" + eight;
   const std::string encoded = Encode("", "", "", "x");
-  Form->RichEditHTML->SetWholeText(TPageText(prefix + encoded + Zhong + "</body>"));
-  Form->RichEditHTML->SetSelection(Utf8Offset(prefix + encoded, prefix.size()),
+  Window->SourceEditor->SetWholeText(TPageText(prefix + encoded + Zhong + "</body>"));
+  Window->SourceEditor->SetSelection(Utf8Offset(prefix + encoded, prefix.size()),
                                    Utf8Offset(prefix + encoded, prefix.size() + encoded.size()));
-  const int firstLine = Form->RichEditHTML->GetFirstVisibleLine();
+  const int firstLine = Window->SourceEditor->GetFirstVisibleLine();
   ChoosePlugIn(PlugInFile("Pieces"));
   const std::string after = "<head>x</head><body>" + eight + Zhong + "</body>\r\n";
   const TSeen seen = Seen();
@@ -276,24 +276,24 @@ TEST_F(PlugInStepStateTest, CaretStaysBesideTheSameCharacterAndTypingThereSavesW
   EXPECT_TRUE(seen.UndoEnabled);
   EXPECT_EQ(seen.UndoCount, 1);
 
-  Form->RichEditHTML->AddText("y");
-  EXPECT_EQ(Form->RichEditHTML->GetFileText().Bytes, "<head>x</head><body>" + eight + "y" + Zhong + "</body>\r\n");
+  Window->SourceEditor->AddText("y");
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, "<head>x</head><body>" + eight + "y" + Zhong + "</body>\r\n");
 
-  Choose(Form->MMUndo);
+  Choose(Window->UndoItem);
   const TSeen undone = Seen();
   EXPECT_EQ(undone.Text, prefix + encoded + Zhong + "</body>\r\n");
   EXPECT_FALSE(undone.UndoEnabled);
   EXPECT_EQ(undone.UndoCount, 0);
   EXPECT_TRUE(undone.Modified);
   // The caret was inside the part Undo took back: it goes to that part's end, on a boundary.
-  const std::string raw(Form->RichEditHTML->GetCharacterPointer(), Form->RichEditHTML->GetLength());
+  const std::string raw(Window->SourceEditor->GetCharacterPointer(), Window->SourceEditor->GetLength());
   ASSERT_LE(static_cast<std::size_t>(undone.Caret), raw.size());
   EXPECT_NE(static_cast<unsigned char>(raw[undone.Caret]) & 0xC0, 0x80);
 }
 
 TEST_F(PlugInStepStateTest, SelectionHoldingANulIsRefusedAndNothingChanges) {
-  Form->RichEditHTML->SetWholeText(TPageText(std::string("a\0b<body></body>", 16)));
-  Form->RichEditHTML->SetSelection(0, 3);
+  Window->SourceEditor->SetWholeText(TPageText(std::string("a\0b<body></body>", 16)));
+  Window->SourceEditor->SetSelection(0, 3);
   const TSeen before = Seen();
   ChoosePlugIn(PlugInFile("Echo"));
   ExpectUnchanged(before);
@@ -302,8 +302,8 @@ TEST_F(PlugInStepStateTest, SelectionHoldingANulIsRefusedAndNothingChanges) {
 }
 
 TEST_F(PlugInStepStateTest, StepOrUndoTheEditorRefusesLeavesNoHalfStep) {
-  Form->RichEditHTML->SetSelection(0, 0);
-  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
+  Window->SourceEditor->SetSelection(0, 0);
+  Window->SourceEditor->SetTextLimit(static_cast<std::size_t>(Window->SourceEditor->GetLength()) + 10);
   const TSeen before = Seen();
   ChoosePlugIn(PlugInFile("WorkedExample"));  // adds far more than ten bytes
   ExpectUnchanged(before);
@@ -311,11 +311,11 @@ TEST_F(PlugInStepStateTest, StepOrUndoTheEditorRefusesLeavesNoHalfStep) {
   EXPECT_NE(User.Errors[0].Text.find("文本太大"), std::string::npos);
 
   // A step that fits, then a limit the snapshot no longer fits: Undo keeps its snapshot.
-  Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
+  Window->SourceEditor->SetTextLimit(TSourceEditor::MaxTextBytes);
   ChoosePlugIn(PlugInFile("Echo"));
-  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) - 20);
+  Window->SourceEditor->SetTextLimit(static_cast<std::size_t>(Window->SourceEditor->GetLength()) - 20);
   const TSeen stepped = Seen();
-  Choose(Form->MMUndo);
+  Choose(Window->UndoItem);
   ExpectUnchanged(stepped);
   EXPECT_EQ(User.Errors.size(), 2u);
 }
@@ -323,13 +323,13 @@ TEST_F(PlugInStepStateTest, StepOrUndoTheEditorRefusesLeavesNoHalfStep) {
 TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
   const TSeen before = Seen();
   // Queued now, handled while the plug-in runs: New, Open, another plug-in, Undo and a close.
-  for (wxMenuItem* item : {Form->N3, Form->N2, Form->MMUndo,
-                           reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(PlugInFile("Counter"))))}) {
+  for (wxMenuItem* item : {Window->NewItem, Window->OpenItem, Window->UndoItem,
+                           reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(IndexOf(PlugInFile("Counter"))))}) {
     auto* command = new wxCommandEvent(wxEVT_MENU, item->GetId());
-    command->SetEventObject(Form);
-    Form->GetEventHandler()->QueueEvent(command);
+    command->SetEventObject(Window);
+    Window->GetEventHandler()->QueueEvent(command);
   }
-  Form->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, Form->GetId()));
+  Window->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, Window->GetId()));
   ChoosePlugIn(PlugInFile("Pump"));
   // The window is still there, the step went in from the state before the call, and none of the
   // queued commands ran inside it (each would have changed the text or asked a question).
@@ -337,7 +337,7 @@ TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
   EXPECT_EQ(Text(), "<pumped>" + before.Text);
   EXPECT_TRUE(User.Questions.empty());
   EXPECT_TRUE(User.FileDialogs.empty());
-  EXPECT_EQ(Form->UndoStack().Count(), 1);
+  EXPECT_EQ(Window->UndoStack().Count(), 1);
   // The close asked for during the call is carried out now, with its question.
   User.YesNoAnswers.push_back(IdNo);
   wxTheApp->ProcessPendingEvents();
@@ -346,12 +346,12 @@ TEST_F(PlugInStepStateTest, NoCommandRunsDuringTheCallAndACloseWaitsForItsEnd) {
 }
 
 TEST_F(PlugInStepStateTest, ADocumentChangedDuringTheCallIsNotMergedInto) {
-  wxTheApp->CallAfter([this] { Form->RichEditHTML->AddText("typed"); });
+  wxTheApp->CallAfter([this] { Window->SourceEditor->AddText("typed"); });
   ChoosePlugIn(PlugInFile("Pump"));
   EXPECT_EQ(Text().substr(0, 5), "typed");
   EXPECT_EQ(Text().find("<pumped>"), std::string::npos);
-  EXPECT_EQ(Form->UndoStack().Count(), 0);
-  EXPECT_FALSE(Form->MMUndo->IsEnabled());
+  EXPECT_EQ(Window->UndoStack().Count(), 0);
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
   ASSERT_EQ(User.Messages.size(), 1u);
 }
 
@@ -361,7 +361,7 @@ TEST_F(PlugInsTest, CaptionsShowTheNameExactly) {
     const char* Shown;
   } cases[] = {{PlugInFile("MarkedName"), "A&B C"}, {PlugInFile("EmptyName"), " "}};
   for (const auto& c : cases) {
-    const wxMenuItem* item = reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(IndexOf(c.File)));
+    const wxMenuItem* item = reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(IndexOf(c.File)));
     EXPECT_EQ(std::string(item->GetItemLabelText().utf8_str()), c.Shown) << c.File;
     EXPECT_EQ(item->GetAccel(), nullptr) << c.File;
   }

@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "TempFolder.h"
-#include "app/HtmlEditor.h"
-#include "common/uCommon.h"
+#include "app/SourceEditor.h"
+#include "common/AppFolders.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
@@ -87,10 +87,10 @@ TEST_F(PreviewTab, EnteringWritesTheBytesAndNavigatesToTheFileLeavingGoesBlank) 
   const std::string first = "<html><body>\xD6\xD0\xCE\xC4\r\n\x80\xFF\n</body></html>\r";
   const std::string second = "<p>\xB5\xDA\xB6\xFE</p>\r\n";
   Change(1, first);
-  EXPECT_EQ(LoadFileBytes(Path).Bytes, first);
+  EXPECT_EQ(LoadFileBytes(Path), first);
   Change(0, "unused");
   Change(1, second);  // entering again rewrites and navigates again
-  EXPECT_EQ(LoadFileBytes(Path).Bytes, second);
+  EXPECT_EQ(LoadFileBytes(Path), second);
   const std::string url = PreviewUrl(Path);
   EXPECT_EQ(Browser.Urls, (std::vector<std::string>{url, "about:blank", url}));
   EXPECT_EQ(TextReads, 2);
@@ -118,15 +118,15 @@ TEST_F(PreviewTab, PlantedLinkIsNotWrittenThroughAndThePreviewStillWorks) {
   if (!PlantLink(victim, fixed)) GTEST_SKIP() << "this system lets no test make a symbolic link";
   Change(1, "first");
   EXPECT_TRUE(fs::is_symlink(fixed));
-  EXPECT_EQ(LoadFileBytes(victim).Bytes, "precious");
+  EXPECT_EQ(LoadFileBytes(victim), "precious");
   ASSERT_NE(Path, fixed);
   EXPECT_EQ(Path.parent_path(), Dir);
-  EXPECT_EQ(LoadFileBytes(Path).Bytes, "first");
+  EXPECT_EQ(LoadFileBytes(Path), "first");
   EXPECT_EQ((fs::status(Path).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
   const fs::path own = Path;
   Change(1, "second");
   EXPECT_EQ(Path, own);
-  EXPECT_EQ(LoadFileBytes(own).Bytes, "second");
+  EXPECT_EQ(LoadFileBytes(own), "second");
   EXPECT_EQ(Browser.Urls, (std::vector<std::string>{"file://" + own.string(), "file://" + own.string()}));
 }
 
@@ -141,19 +141,19 @@ TEST_F(PreviewTab, RelativeNameIsWrittenAndShownAtTheSamePlace) {
   Change(1, "text");
   fs::current_path(saved);
   EXPECT_EQ(Path, Dir / "rel/tmp852.htm");
-  EXPECT_EQ(LoadFileBytes(Dir / "rel/tmp852.htm").Bytes, "text");
+  EXPECT_EQ(LoadFileBytes(Dir / "rel/tmp852.htm"), "text");
   EXPECT_EQ(Browser.Urls, std::vector<std::string>{"file://" + Dir.string() + "/rel/tmp852.htm"});
 }
 
 TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "editor");
-  auto* editor = new THtmlEditor(frame, frame->GetFont());
+  auto* editor = new TSourceEditor(frame, frame->GetFont());
   // Mixed line ends come back as CR LF; the Chinese text stays in the document code page.
   editor->LoadFileText(TPageText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend"));
   PreviewTabChanged(
       1, [&] { return editor->GetFileText().Bytes; }, Path, Browser);
-  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText());
-  EXPECT_EQ(LoadFileBytes(Path).Bytes, "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
+  EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText().Bytes);
+  EXPECT_EQ(LoadFileBytes(Path), "<title>\xD4\xA4\xC0\xC0</title>\r\n<p>a</p>\r\nend");
   frame->Destroy();
 }
 

@@ -8,9 +8,9 @@
 
 #include "MessageBoxes.h"
 #include "ScriptedInteraction.h"
-#include "app/HtmlEditor.h"
-#include "app/frmMain.h"
-#include "common/AskYesNo.h"
+#include "app/SourceEditor.h"
+#include "app/MainWindow.h"
+#include "ui/AskYesNo.h"
 
 namespace {
 
@@ -23,14 +23,13 @@ class TRealQuestion : public TScriptedInteraction {
   }
 };
 
-
 TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   TRealQuestion user;
-  auto* form = new TFormMain(user);
-  form->Show();
-  form->RichEditHTML->DocumentEnd();
-  form->RichEditHTML->AddText("<p>mine</p>");
-  const std::string text = form->RichEditHTML->GetFileText().Bytes;
+  auto* window = new TMainWindow(user);
+  window->Show();
+  window->SourceEditor->DocumentEnd();
+  window->SourceEditor->AddText("<p>mine</p>");
+  const std::string text = window->SourceEditor->GetFileText().Bytes;
 
   // Once the box is on screen, press Escape in it as the user would.
   enum { Waiting, Escaped, Answered } step = Waiting;
@@ -56,10 +55,10 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
 #endif
   });
   timer.Start(50);
-  for (wxMenuItem* command : {form->X1, form->N3}) {
+  for (wxMenuItem* command : {window->ExitItem, window->NewItem}) {
     wxCommandEvent event(wxEVT_MENU, command->GetId());
-    event.SetEventObject(form);
-    form->ProcessWindowEvent(event);
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
     step = Waiting;
   }
   timer.Stop();
@@ -71,11 +70,11 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
   EXPECT_EQ(upAfterEscape, 0);
 #endif
   ASSERT_EQ(user.Questions.size(), 2u);
-  EXPECT_FALSE(wxPendingDelete.Member(form));
-  EXPECT_EQ(form->RichEditHTML->GetFileText().Bytes, text);
-  EXPECT_TRUE(form->RichEditHTML->GetModified());
-  form->RichEditHTML->MarkSaved();
-  form->Destroy();
+  EXPECT_FALSE(wxPendingDelete.Member(window));
+  EXPECT_EQ(window->SourceEditor->GetFileText().Bytes, text);
+  EXPECT_TRUE(window->SourceEditor->GetModified());
+  window->SourceEditor->MarkSaved();
+  window->Destroy();
   wxTheApp->ProcessPendingEvents();
 }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 struct TFileAnswer {
   bool Confirmed;

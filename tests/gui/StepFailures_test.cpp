@@ -16,8 +16,8 @@
 
 #include <wx/menu.h>
 
-#include "FormFixture.h"
-#include "common/AskYesNo.h"
+#include "MainWindowFixture.h"
+#include "ui/AskYesNo.h"
 #include "platform/SystemPaths.h"
 
 #ifndef _WIN32
@@ -84,15 +84,15 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 #endif  // _WIN32
 
-class StepFailuresTest : public FormFixture {
+class StepFailuresTest : public MainWindowFixture {
  protected:
   void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Form->PlugInList();
+    const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Form->PlugInItems().at(i)));
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(i)));
     ADD_FAILURE() << fileName << " is not listed";
   }
-  std::string Text() { return Form->RichEditHTML->GetWholeText().Bytes; }
+  std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
 };
 
 #ifndef _WIN32
@@ -101,9 +101,9 @@ class StepFailuresTest : public FormFixture {
 TEST_F(StepFailuresTest, StepTheControlHasNoMemoryForLeavesThePageAsItWas) {
   const std::string encoded = Encode("", std::string(2000, 'T'), "", "");
   const std::string page = encoded + "<body>\r\n</body>\r\n" + LargeBody() + "</body>\r\n";
-  Form->RichEditHTML->SetWholeText(TPageText(page));
-  Form->RichEditHTML->MarkModified();  // the user's unsaved work
-  Form->RichEditHTML->SetSelection(0, static_cast<int>(encoded.size()));
+  Window->SourceEditor->SetWholeText(TPageText(page));
+  Window->SourceEditor->MarkModified();  // the user's unsaved work
+  Window->SourceEditor->SetSelection(0, static_cast<int>(encoded.size()));
   {
     const TControlOutOfMemory outOfMemory;
     ChoosePlugIn(PlugInFile("Pieces"));
@@ -113,7 +113,7 @@ TEST_F(StepFailuresTest, StepTheControlHasNoMemoryForLeavesThePageAsItWas) {
   EXPECT_EQ(now.size(), page.size()) << "the page lost " << (page.size() - std::min(page.size(), now.size()))
                                      << " bytes";
   EXPECT_TRUE(now == page) << "the page is not what it was before the failed step";
-  EXPECT_TRUE(Form->RichEditHTML->GetModified());
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
 }
 
 // Opening a page the control has no memory for: the open document and its file stay as they
@@ -127,17 +127,17 @@ TEST_F(StepFailuresTest, OpenTheControlHasNoMemoryForKeepsTheOpenDocumentAndItsF
   std::ofstream(large, std::ios::binary) << "<html><body>\r\n" << LargeBody() << "</body></html>\r\n";
 
   User.FileAnswers.push_back({true, mine});
-  Choose(Form->N2);
-  ASSERT_EQ(Form->FileName(), mine);
+  Choose(Window->OpenItem);
+  ASSERT_EQ(Window->FileName(), mine);
   User.FileAnswers.push_back({true, large});
   {
     const TControlOutOfMemory outOfMemory;
-    Choose(Form->N2);
+    Choose(Window->OpenItem);
   }
   EXPECT_EQ(User.Errors.size(), 1u);
-  const std::string shown = Form->RichEditHTML->GetFileText().Bytes;
-  const std::string name = PathToUtf8(Form->FileName());
-  Choose(Form->S1);  // Save, as the user does after an error
+  const std::string shown = Window->SourceEditor->GetFileText().Bytes;
+  const std::string name = PathToUtf8(Window->FileName());
+  Choose(Window->SaveItem);  // Save, as the user does after an error
   EXPECT_EQ(ReadFile(mine), "<p>my page</p>\r\n") << "editor showed \"" << shown.substr(0, 40)
                                                   << "\" under the name " << name;
   fs::remove_all(dir);
@@ -151,17 +151,17 @@ TEST_F(StepFailuresTest, RefusedStepOnAFullUndoStackKeepsEveryLevel) {
   std::vector<std::string> texts;
   for (int i = 0; i < 10; ++i) {
     texts.push_back(Text());
-    Form->RichEditHTML->DocumentEnd();
+    Window->SourceEditor->DocumentEnd();
     ChoosePlugIn(PlugInFile("Counter"));
   }
-  ASSERT_EQ(Form->UndoStack().Count(), 10);
-  Form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(Form->RichEditHTML->GetLength()) + 10);
+  ASSERT_EQ(Window->UndoStack().Count(), 10);
+  Window->SourceEditor->SetTextLimit(static_cast<std::size_t>(Window->SourceEditor->GetLength()) + 10);
   ChoosePlugIn(PlugInFile("WorkedExample"));  // refused: adds far more than ten bytes
   ASSERT_EQ(User.Errors.size(), 1u);
-  Form->RichEditHTML->SetTextLimit(THtmlEditor::MaxTextBytes);
-  EXPECT_EQ(Form->UndoStack().Count(), 10);
-  for (int i = 9; i >= 0 && Form->MMUndo->IsEnabled(); --i) {
-    Choose(Form->MMUndo);
+  Window->SourceEditor->SetTextLimit(TSourceEditor::MaxTextBytes);
+  EXPECT_EQ(Window->UndoStack().Count(), 10);
+  for (int i = 9; i >= 0 && Window->UndoItem->IsEnabled(); --i) {
+    Choose(Window->UndoItem);
     EXPECT_EQ(Text(), texts[static_cast<std::size_t>(i)]);
   }
   EXPECT_EQ(Text(), texts[0]) << "Undo no longer reaches the text before the first step";
@@ -173,7 +173,7 @@ TEST_F(StepFailuresTest, RefusedStepOnAFullUndoStackKeepsEveryLevel) {
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "app/Interaction.h"
+#include "ui/Interaction.h"
 
 namespace {
 
@@ -198,11 +198,10 @@ class TRealMessages : public TScriptedInteraction {
   }
 };
 
-
 // The user types and closes the window while a plug-in runs. The close waits for the call, but
 // must also wait for the command: here it runs inside the message the command shows after the
 // call ("the document changed meanwhile"), asks its question and deletes the window while
-// PlugInMenuClick is still on the stack.
+// OnPlugIn is still on the stack.
 // Closing while a plug-in runs, and the step is then refused (the page would be too large):
 // nobody typed, yet the error box the command shows runs the close inside it.
 void CloseDuringACallThatEndsInABox(bool typeDuringTheCall);
@@ -214,20 +213,20 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
   TRealMessages user;
   bool formDeleted = false;
   user.FormDeleted = &formDeleted;
-  auto* form = new TFormMain(user);
-  form->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
-    if (event.GetEventObject() == form) formDeleted = true;
+  auto* window = new TMainWindow(user);
+  window->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == window) formDeleted = true;
     event.Skip();
   });
-  form->Show();
-  form->RichEditHTML->MarkSaved();
+  window->Show();
+  window->SourceEditor->MarkSaved();
   user.YesNoAnswers.push_back(IdNo);  // the close's question: do not save
 
   if (!typeDuringTheCall)
-    form->RichEditHTML->SetTextLimit(static_cast<std::size_t>(form->RichEditHTML->GetLength()) + 2);
-  wxTheApp->CallAfter([form, typeDuringTheCall] {
-    if (typeDuringTheCall) form->RichEditHTML->AddText("typed");
-    form->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, form->GetId()));
+    window->SourceEditor->SetTextLimit(static_cast<std::size_t>(window->SourceEditor->GetLength()) + 2);
+  wxTheApp->CallAfter([window, typeDuringTheCall] {
+    if (typeDuringTheCall) window->SourceEditor->AddText("typed");
+    window->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, window->GetId()));
   });
   bool pressed = false;
   wxTimer timer;
@@ -237,13 +236,13 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
     wxUIActionSimulator().Char(WXK_RETURN);
   });
   timer.Start(300);
-  const auto& list = form->PlugInList();
+  const auto& list = window->PlugInList();
   std::size_t pump = 0;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].FileName == PlugInFile("Pump")) pump = i;
-  wxCommandEvent choice(wxEVT_MENU, reinterpret_cast<wxMenuItem*>(form->PlugInItems().at(pump))->GetId());
-  choice.SetEventObject(form);
-  form->ProcessWindowEvent(choice);
+  wxCommandEvent choice(wxEVT_MENU, reinterpret_cast<wxMenuItem*>(window->PlugInItems().at(pump))->GetId());
+  choice.SetEventObject(window);
+  window->ProcessWindowEvent(choice);
   timer.Stop();
 
   ASSERT_EQ(user.QuestionsWhenMessageClosed.size(), 1u);
@@ -252,8 +251,8 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
   if (!formDeleted) {
     wxTheApp->ProcessPendingEvents();
     if (!formDeleted) {
-      form->RichEditHTML->MarkSaved();
-      form->Destroy();
+      window->SourceEditor->MarkSaved();
+      window->Destroy();
     }
   }
   wxTheApp->ProcessPendingEvents();
@@ -273,13 +272,13 @@ namespace {
 TEST_F(StepFailuresTest, PreviewTabChosenDuringACallShowsThePage) {
   auto browser = std::make_unique<TRecordingBrowser>();
   TRecordingBrowser& seen = *browser;
-  Form->SetPreviewBrowser(std::move(browser));
-  wxTheApp->CallAfter([this] { Form->PageCtrl->SetSelection(1); });
+  Window->SetPreviewBrowser(std::move(browser));
+  wxTheApp->CallAfter([this] { Window->Tabs->SetSelection(1); });
   ChoosePlugIn(PlugInFile("Pump"));
   wxTheApp->ProcessPendingEvents();
-  ASSERT_EQ(Form->PageCtrl->GetSelection(), 1);
+  ASSERT_EQ(Window->Tabs->GetSelection(), 1);
   EXPECT_FALSE(seen.Urls.empty()) << "the preview tab is showing, but the preview was never loaded";
-  Form->PageCtrl->SetSelection(0);
+  Window->Tabs->SetSelection(0);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "ScriptedInteraction.h"
-#include "common/uCommon.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
@@ -90,7 +89,7 @@ TEST_F(RealShellLaunch, ProgramRunsWithNoArguments) {
   for (int i = 0; i < 200 && !fs::exists(mark); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(mark));
-  EXPECT_EQ(LoadFileBytes(mark).Bytes, "0:\n");
+  EXPECT_EQ(LoadFileBytes(mark), "0:\n");
 }
 #endif
 

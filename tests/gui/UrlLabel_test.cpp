@@ -8,7 +8,7 @@
 #endif
 
 #include "ScriptedInteraction.h"
-#include "components/UrlLabel.h"
+#include "ui/UrlLabel.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/CodePage.h"
-#include "platform/Utf8.h"
 #include "plugins/HtmlMerge.h"
 #include "plugins/QuorvelPlugIn.h"
+#include "text/CodePage.h"
+#include "text/Utf8.h"
 
 namespace {
 

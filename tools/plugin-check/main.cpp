@@ -6,13 +6,13 @@
 #include <iostream>
 #include <optional>
 
-#include "platform/CodePage.h"
-#include "platform/PageEncoding.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
-#include "platform/Utf8.h"
 #include "plugins/PlugInStep.h"
+#include "text/CodePage.h"
+#include "text/PageEncoding.h"
+#include "text/Utf8.h"
 #include "tools/plugin-check/PlugInRules.h"
 
 namespace {
@@ -74,7 +74,7 @@ void Print(const std::string& library, const std::vector<TFinding>& findings) {
 // The whole file's bytes; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
   try {
-    return LoadFileBytes(path).Bytes;
+    return LoadFileBytes(path);
   } catch (const std::exception&) {
     return std::nullopt;
   }

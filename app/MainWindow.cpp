@@ -1,0 +1,546 @@
+// The main window: its description, start-up and shut-down, hints, and the commands.
+#include "app/MainWindow.h"
+
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/ErrorReport.h"
+#include "app/PlugInWait.h"
+#include "app/Preview.h"
+#include "app/SourceEditor.h"
+#include "common/AppFolders.h"
+#include "common/MessageText.h"
+#include "help/AboutBox.h"
+#include "help/Icons.h"
+#include "help/Updater.h"
+#include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
+#include "plugins/PlugInStep.h"
+#include "text/CodePage.h"
+#include "text/TextLines.h"
+#include "ui/AskYesNo.h"
+#include "ui/Interaction.h"
+#include "ui/WindowFont.h"
+
+namespace {
+
+// How soon a host that ends between calls is reaped. A look costs one system call per host.
+constexpr int HostReapInterval = 250;  // ms
+
+// The new-document template; line 6 keeps its trailing space.
+const TStringList TemplateLines = {
+    "<html>",
+    "<head>",
+    "<title>Untitled</title>",
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
+    "</head>",
+    "<body> ",
+    "</body>",
+    "</html>",
+};
+
+const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
+
+const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
+const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
+const char* const PiecesNotInEncodingText = "插件返回的文本含有页面编码 %s 无法表示的字符，插件的结果没有合并，文档没有改变。";
+const char* const DocumentChangedDuringCallText = "插件运行期间文档被修改了，插件的结果没有合并，文档保持修改后的样子。";
+
+// A menu caption that shows name exactly: "&" is no mnemonic, a tab no accelerator, and an
+// empty name still gives an item (of one blank).
+wxString MenuCaptionOf(const std::string& utf8Name) {
+  wxString caption = wxString::FromUTF8(utf8Name);
+  caption.Replace("&", "&&");
+  caption.Replace("\t", " ");
+  if (caption.empty()) caption = " ";
+  return caption;
+}
+
+// Gives a window not yet shown its size in the toolkit. On GTK under a window manager, the
+// window waits for the manager's frame sizes before it is shown, and is then laid out once at
+// the placeholder size of 2 by 1 pixels: every control in it reports a negative size.
+void GiveSizeBeforeFirstShow(wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+  GtkAllocation allocation = {0, 0, window.GetSize().x, window.GetSize().y};
+  gtk_widget_set_allocation(window.GetHandle(), &allocation);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
+
+class TMenuItem : public wxMenuItem {
+ public:
+  TMenuItem(wxMenu* parent, const wxString& caption, const wxString& hint, int tag)
+      : wxMenuItem(parent, wxWindow::NewControlId(), caption, hint), Tag(tag) {}
+  int Tag;
+};
+
+TMainWindow::TMainWindow(TInteraction& interaction)
+    : wxFrame(nullptr, wxID_ANY, "Quorvel", wxPoint(177, 116), wxSize(544, 380)),
+      NewPageTemplate(TemplateLines),
+      FInteraction(interaction) {
+  StartPlugInScan();
+  BuildDescription();
+  Bind(wxEVT_CLOSE_WINDOW, &TMainWindow::OnCloseWindow, this);
+  FHostReaper.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (FPlugInCalls == 0 && !FPlugInHosts.ReapEnded()) FHostReaper.Stop();
+  });
+  Run([this] { OnCreate(this); });
+}
+
+TMainWindow::~TMainWindow() { OnDestroy(this); }
+
+void TMainWindow::BuildDescription() {
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  const wxFont font = MakeWindowFont("MS Sans Serif", 11);
+  SetFont(font);
+  SetIcons(AppIconBundle());
+
+  Tabs = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+  SourceTab = new wxPanel(Tabs);
+  PreviewTab = new wxPanel(Tabs);
+  SourceEditor = new TSourceEditor(SourceTab, font);
+  // Text or files dropped on the editor would change the page under a running plug-in call: the
+  // drop is refused then, like every command.
+  const auto refuseDuringCall = [this](wxStyledTextEvent& event) {
+    if (PlugInCallInProgress()) event.SetDragResult(wxDragNone);
+    else event.Skip();
+  };
+  SourceEditor->Bind(wxEVT_STC_DRAG_OVER, refuseDuringCall);
+  SourceEditor->Bind(wxEVT_STC_DO_DROP, refuseDuringCall);
+  auto* htmlSizer = new wxBoxSizer(wxVERTICAL);
+  htmlSizer->Add(SourceEditor, 1, wxEXPAND);
+  SourceTab->SetSizer(htmlSizer);
+  Tabs->AddPage(SourceTab, "HTML", true);
+  Tabs->AddPage(PreviewTab, wxString::FromUTF8("预览"), false);
+  FPreview = std::make_unique<TPreviewBrowser>(PreviewTab);
+  Tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+    event.Skip();
+    // The tab shows at once, also during a plug-in's call; the preview only reads the text.
+    Run([this] { OnTabChange(Tabs); });
+  });
+
+  // The hint at the left as always; the page's encoding in a small field at the right.
+  StatusBar = CreateStatusBar(2);
+  const int widths[] = {-1, StatusBar->GetTextExtent("windows-1252").GetWidth() + 24};
+  StatusBar->SetStatusWidths(2, widths);
+  BuildMenus();
+  BuildEditorMenu();
+  GiveSizeBeforeFirstShow(*this);
+}
+
+wxFileDialog& TMainWindow::OpenDialog() {
+  if (!OpenFileDialog)
+    OpenFileDialog = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
+                                             wxFD_OPEN);
+  return *OpenFileDialog;
+}
+
+wxFileDialog& TMainWindow::SaveDialog() {
+  if (!SaveFileDialog)
+    SaveFileDialog = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
+                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  return *SaveFileDialog;
+}
+
+wxMenuItem* TMainWindow::AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*)) {
+  wxMenuItem* item = menu->Append(wxWindow::NewControlId(), wxString::FromUTF8(caption));
+  if (handler != nullptr)
+    Bind(
+        wxEVT_MENU, [this, handler](wxCommandEvent&) { RunCommand([&] { (this->*handler)(this); }); },
+        item->GetId());
+  return item;
+}
+
+void TMainWindow::BuildMenus() {
+  MenuBar = new wxMenuBar;
+  FileMenu = new wxMenu;
+  NewItem = AddItem(FileMenu, "新建(&N)", &TMainWindow::OnNew);
+  OpenItem = AddItem(FileMenu, "打开(&O)", &TMainWindow::OnOpen);
+  SaveItem = AddItem(FileMenu, "保存(&S)", &TMainWindow::OnSave);
+  ExitItem = AddItem(FileMenu, "退出(&X)", &TMainWindow::OnExit);
+  EditMenu = new wxMenu;
+  UndoItem = AddItem(EditMenu, "撤销(&C)", &TMainWindow::OnUndo);
+  PlugInMenu = new wxMenu;
+  HelpMenu = new wxMenu;
+  AboutItem = AddItem(HelpMenu, "关于(&A)", &TMainWindow::OnAbout);
+  UpgradeItem = AddItem(HelpMenu, "在线升级(&U)", &TMainWindow::OnOnlineUpgrade);
+  MenuBar->Append(FileMenu, wxString::FromUTF8("文件(&F)"));
+  MenuBar->Append(EditMenu, wxString::FromUTF8("编辑(&E)"));
+  MenuBar->Append(PlugInMenu, wxString::FromUTF8("插件"));
+  MenuBar->Append(HelpMenu, wxString::FromUTF8("帮助(&H)"));
+  SetMenuBar(MenuBar);
+}
+
+void TMainWindow::BuildEditorMenu() {
+  EditorMenu = std::make_unique<wxMenu>();
+  CopyItem = AddItem(EditorMenu.get(), "复制(&C)", &TMainWindow::OnCopy);
+  PasteItem = AddItem(EditorMenu.get(), "粘贴(&P)", &TMainWindow::OnPaste);
+  CutItem = AddItem(EditorMenu.get(), "剪切(&X)", &TMainWindow::OnCut);
+  DeleteItem = AddItem(EditorMenu.get(), "删除(&D)", &TMainWindow::OnDelete);
+  SourceEditor->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    if (FPlugInCalls == 0 && Run([this] { OnEditorMenuPopup(this); })) SourceEditor->PopupMenu(EditorMenu.get());
+  });
+}
+
+void TMainWindow::StartPlugInScan() {
+  // Without the program's own folder there is no plug-in folder: nothing is loaded from elsewhere.
+  const std::filesystem::path appDir = GetAppDir();
+  FPlugInDir = appDir.empty() ? std::string() : PathToUtf8(appDir / "PlugIns" / "");
+  if (FPlugInDir.empty()) return;
+  try {
+    FPlugInScan = std::async(std::launch::async, [dir = FPlugInDir] { return ScanPlugIns(dir); });
+  } catch (const std::system_error&) {
+    // No thread for it: the scan runs when the menu is built.
+  }
+}
+
+void TMainWindow::OnCreate(wxObject*) {
+  FPreviewFile = MakePreviewFileName();
+  FPlugInList.clear();
+  // A misbehaving library must not keep the window from opening: its error is reported and
+  // start-up goes on.
+  if (!FPlugInDir.empty()) Run([this] {
+    if (FPlugInScan.valid()) FPlugInList = FPlugInScan.get();
+    else LoadPlugIns(FPlugInDir);
+  });
+  BuildPlugInMenu();
+  FUndoStack = std::make_unique<TUndoStack>();
+  FHintRouted = true;
+  NewDocument();
+}
+
+void TMainWindow::OnDestroy(wxObject*) {
+  FPlugInList.clear();
+  FUndoStack.reset();
+}
+
+void TMainWindow::OnExit(wxObject*) { Close(); }
+
+void TMainWindow::OnCloseWindow(wxCloseEvent& event) {
+  if (FPlugInCalls > 0) {
+    // The window must outlive the plug-in's call: the close waits until the call returns.
+    FCloseRequested = true;
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
+  TCloseAction action = caHide;
+  const bool ok = Run([&] { OnClose(this, action); });
+  if (!ok || action == caNone) {
+    // An error while closing, or a handler that keeps the window, abandons the close.
+    if (event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+  }
+  Destroy();
+}
+
+void TMainWindow::SetAppHint(const std::string& hint) {
+  if (hint == FAppHint) return;
+  FAppHint = hint;
+  if (FHintRouted) ShowAppHint(this);
+}
+
+void TMainWindow::ShowAppHint(wxObject*) {
+  StatusBar->SetStatusText(wxString::FromUTF8(FAppHint));
+  StatusBar->Update();
+}
+
+void TMainWindow::DoGiveHelp(const wxString& text, bool show) {
+  SetAppHint(show ? GetLongHint(std::string(text.utf8_str())) : std::string());
+}
+
+void TMainWindow::ReportError(const std::string& message) { ::ReportError(FInteraction, message); }
+
+std::filesystem::path TMainWindow::MakePreviewFileName() {
+  // The process id stands in for a window handle: distinct among running instances and fixed
+  // for the life of one.
+  return ::MakePreviewFileName(GetTempDir(), GetProcessNumber());
+}
+
+void TMainWindow::NewDocument() {
+  // The template is in the document code page.
+  SourceEditor->SetEncoding(TPageEncoding{});
+  SourceEditor->SetWholeText(TPageText(NewPageTemplate.GetText()));
+  ShowEncoding();
+  UndoItem->Enable(false);
+  FUndoStack->Clear();
+  FUndoEncodings.clear();
+  FFileName.clear();
+}
+
+void TMainWindow::ShowEncoding() {
+  StatusBar->SetStatusText(wxString::FromUTF8(EncodingDisplayName(SourceEditor->Encoding())), 1);
+}
+
+void TMainWindow::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(Dir); }
+
+void TMainWindow::BuildPlugInMenu() {
+  for (std::size_t i = 0; i < FPlugInList.size(); ++i) {
+    auto* item = new TMenuItem(PlugInMenu, MenuCaptionOf(DocumentToUtf8(FPlugInList[i].Name)),
+                               wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)),
+                               static_cast<int>(i));
+    PlugInMenu->Append(item);
+    FPlugInItems.push_back(item);
+    Bind(
+        wxEVT_MENU,
+        [this, item](wxCommandEvent&) {
+          if (PlugInCallInProgress()) return;
+          // The whole command counts as the call: a close asked for during it waits until the
+          // messages the command shows after the call are closed too.
+          const TPlugInCallScope command(*this);
+          Run([&] { OnPlugIn(item); });
+        },
+        item->GetId());
+  }
+}
+
+void TMainWindow::OnPlugIn(wxObject* Sender) {
+  const TPlugInInfo& plugIn = FPlugInList.at(static_cast<std::size_t>(static_cast<TMenuItem*>(Sender)->Tag));
+  // Everything the step starts from is taken before the call: whatever happens while the
+  // plug-in runs, the step is worked out from this state or not at all.
+  const TPageWithSelection page = SourceEditor->GetPageWithSelection();
+  const std::string_view selected =
+      page.Text.View().substr(page.Selection.Start, page.Selection.End - page.Selection.Start);
+  if (selected.find('\0') != std::string_view::npos) {
+    // The plug-in would read the selection only up to the NUL, yet all of it would be replaced.
+    FInteraction.ShowMessage(SelectionHoldsNulText);
+    return;
+  }
+  const std::uint64_t changesBefore = SourceEditor->ChangeCount();
+  const std::optional<TPagePieces> pieces = CallPlugIn(plugIn, TPageText(selected));
+  if (!pieces) return;
+  if (SourceEditor->ChangeCount() != changesBefore) {
+    FInteraction.ShowMessage(DocumentChangedDuringCallText);
+    return;
+  }
+  const TPlugInStep step = ComputePlugInStep(page.Text, page.Selection, *pieces);
+  ApplyStep(TPageText(CanonicalWholeText(page.Text.View())), step);
+}
+
+std::optional<TPagePieces> TMainWindow::CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected) {
+  // Plug-ins read and write the document code page whatever the page's own encoding.
+  const TPageEncoding encoding = PieceEncoding(SourceEditor->Encoding());
+  TCodePageText selection;
+  try {
+    selection = PageToCodePage(selected, encoding);
+  } catch (const TNotInCodePageError&) {
+    FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(SelectionNotInCodePageText),
+                                              wxString::FromUTF8(DocumentCodePageName()))
+                                 .utf8_string());
+    return std::nullopt;
+  }
+  TPlugInResult result;
+  {
+    const TPlugInCallScope call(*this);
+    try {
+      // The plug-in runs in its host; meanwhile the window paints, takes no input and after a
+      // while offers to stop the plug-in. The box is gone before any message shows.
+      TPlugInWait wait(this, DocumentToUtf8(plugIn.Name));
+      result = FPlugInHosts.Invoke(FPlugInDir, plugIn, NativeHandleOf(this), selection.View(),
+                                   [&wait](std::chrono::milliseconds elapsed, long host) { return wait(elapsed, host); });
+    } catch (const TPlugInLoadError& error) {
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    } catch (const TPlugInCrashError& error) {
+      // Plain boxes like the load error's: the message is whole as it stands.
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    } catch (const TPlugInStoppedError& error) {
+      FInteraction.ShowMessage(error.what());
+      return std::nullopt;
+    }
+  }
+  if (!result.Applied) return std::nullopt;
+  try {
+    const auto back = [&](const std::string& piece) { return CodePageToPage(TCodePageText(piece), encoding); };
+    return TPagePieces{back(result.Fragment), back(result.BodyTail), back(result.BodyAttributes),
+                       back(result.HeadTail)};
+  } catch (const TUnrepresentableCharError&) {
+    FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(PiecesNotInEncodingText),
+                                              wxString::FromUTF8(EncodingDisplayName(SourceEditor->Encoding())))
+                                 .utf8_string());
+    return std::nullopt;
+  }
+}
+
+void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step) {
+  // The editor first: a step it refuses (too large, out of memory) leaves the text and the undo
+  // stack untouched, so no level of the stack is dropped for nothing. What can fail in the
+  // bookkeeping comes before the push, and a push that fails takes the step back.
+  SourceEditor->ReplaceChangedPart(step.Text, step.Caret);
+  try {
+    TPageEncoding encoding = SourceEditor->Encoding();
+    FUndoEncodings.reserve(FUndoEncodings.size() + 1);
+    FUndoStack->Push(before.Bytes);
+    FUndoEncodings.push_back(std::move(encoding));
+  } catch (...) {
+    SourceEditor->ReplaceChangedPart(before);
+    throw;
+  }
+  // A full stack dropped its oldest snapshot.
+  const auto count = static_cast<std::size_t>(FUndoStack->Count());
+  if (FUndoEncodings.size() > count) FUndoEncodings.erase(FUndoEncodings.begin(), FUndoEncodings.end() - count);
+  UndoItem->Enable(true);
+  // The program's own replacement must not pass for an unchanged document: closing would
+  // otherwise drop a plug-in's work or an Undo without asking.
+  SourceEditor->MarkModified();
+}
+
+void TMainWindow::OnUndo(wxObject*) {
+  if (FUndoStack->IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
+  // The snapshot leaves the stack only once the editor holds it.
+  const TUndoStack& stack = *FUndoStack;
+  // The snapshot comes back in its own encoding, which may be another page's after an Open.
+  const TPageEncoding current = SourceEditor->Encoding();
+  SourceEditor->SetEncoding(FUndoEncodings.back());
+  try {
+    SourceEditor->ReplaceChangedPart(TPageText(stack.Top()));
+  } catch (...) {
+    SourceEditor->SetEncoding(current);
+    throw;
+  }
+  FUndoStack->Pop();
+  FUndoEncodings.pop_back();
+  ShowEncoding();
+  if (FUndoStack->IsEmpty()) UndoItem->Enable(false);
+  SourceEditor->MarkModified();
+}
+
+TMainWindow::TPlugInCallScope::TPlugInCallScope(TMainWindow& window) : FWindow(window) { ++FWindow.FPlugInCalls; }
+
+TMainWindow::TPlugInCallScope::~TPlugInCallScope() {
+  --FWindow.FPlugInCalls;
+  // However the call ended, a host it leaves running is looked after: one that ends later is
+  // reaped while the window idles.
+  if (FWindow.FPlugInCalls == 0 && !FWindow.FHostReaper.IsRunning()) FWindow.FHostReaper.Start(HostReapInterval);
+  // A close asked for while the plug-in ran is carried out now, with its question.
+  if (FWindow.FPlugInCalls == 0 && FWindow.FCloseRequested) {
+    FWindow.FCloseRequested = false;
+    FWindow.CallAfter([window = &FWindow] { window->Close(); });
+  }
+}
+
+namespace {
+
+const char* const SaveQuestion = "文件已经修改，是否保存？";
+const char* const SaveQuestionCaption = "提示";
+
+// The clipboard's plain text; empty when it holds no text.
+std::string ClipboardText() {
+  wxClipboardLocker locker;
+  if (!locker) throw TQuorvelError("Cannot open clipboard");
+  if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT)) return {};
+  wxTextDataObject data;
+  if (!wxTheClipboard->GetData(data)) return {};
+  return std::string(data.GetText().utf8_str());
+}
+
+}  // namespace
+
+bool TMainWindow::SaveChangesBeforeDropping() {
+  if (!SourceEditor->GetModified()) return true;
+  switch (FInteraction.AskYesNo(SaveQuestion, SaveQuestionCaption)) {
+    case IdYes: return SaveDocument();
+    case IdNo: return true;
+    // Escape or the box's close button: neither answer, so the command is abandoned and the
+    // document stays.
+    default: return false;
+  }
+}
+
+void TMainWindow::OnNew(wxObject*) {
+  if (SaveChangesBeforeDropping()) NewDocument();
+}
+
+void TMainWindow::OnOpen(wxObject*) {
+  if (!SaveChangesBeforeDropping()) return;
+  std::filesystem::path path = FOpenDlgFileName;
+  if (!FInteraction.ExecuteFileDialog(OpenDialog(), path)) return;
+  FOpenDlgFileName = path;
+  // Refused before it is read: the control could not hold it, and the open document stays.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > SourceEditor->TextLimit()) throw TTextTooLargeError(SourceEditor->TextLimit());
+  const TPageText bytes(LoadFileBytes(path));
+  SourceEditor->LoadFileText(bytes, DetectPageEncoding(bytes));
+  ShowEncoding();
+  FFileName = path;
+}
+
+void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
+
+bool TMainWindow::SaveDocument() {
+  if (!FFileName.empty()) {
+    WriteDocument(FFileName);
+    return true;
+  }
+  std::filesystem::path path = FSaveDlgFileName;
+  if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
+  FSaveDlgFileName = path;
+  WriteDocument(path);
+  FFileName = path;
+  return true;
+}
+
+void TMainWindow::WriteDocument(const std::filesystem::path& path) {
+  TPageText bytes;
+  try {
+    bytes = SourceEditor->GetFileText();
+  } catch (const TUnsavableLineError& error) {
+    throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + error.what() + "; nothing was written");
+  }
+  SaveFileBytes(path, bytes.View());
+  SourceEditor->MarkSaved();
+}
+
+void TMainWindow::OnClose(wxObject*, TCloseAction& Action) {
+  // Yes with an unnamed document whose save dialog is cancelled keeps the window open, so the
+  // changes the user wanted saved are not lost.
+  if (!SaveChangesBeforeDropping()) {
+    Action = caNone;
+    return;
+  }
+  Action = caFree;
+}
+
+void TMainWindow::OnEditorMenuPopup(wxObject*) {
+  const bool selected = !SourceEditor->GetSelectionEmpty();
+  CopyItem->Enable(selected);
+  CutItem->Enable(selected);
+  DeleteItem->Enable(selected);
+  PasteItem->Enable(!ClipboardText().empty());
+}
+
+void TMainWindow::OnCopy(wxObject*) { SourceEditor->Copy(); }
+void TMainWindow::OnPaste(wxObject*) { SourceEditor->Paste(); }
+void TMainWindow::OnCut(wxObject*) { SourceEditor->Cut(); }
+void TMainWindow::OnDelete(wxObject*) { SourceEditor->Clear(); }
+
+void TMainWindow::OnTabChange(wxObject*) {
+  PreviewTabChanged(
+      Tabs->GetSelection(), [this] { return SourceEditor->GetFileText().Bytes; }, FPreviewFile, *FPreview);
+}
+
+void TMainWindow::SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser) { FPreview = std::move(browser); }
+
+void TMainWindow::OnAbout(wxObject*) { ShowAboutBox(nullptr, FInteraction); }
+
+void TMainWindow::OnOnlineUpgrade(wxObject*) { StartUpdater(this, FInteraction); }

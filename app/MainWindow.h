@@ -1,0 +1,202 @@
+// The main window: the HTML source editor, the preview, the menus and every command.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/TemplateText.h"
+#include "plugins/PlugInHost.h"
+#include "plugins/PlugInStep.h"
+#include "text/PageEncoding.h"
+#include "text/TextKinds.h"
+#include "undo/UndoStack.h"
+
+class wxFileDialog;
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
+class wxNotebook;
+class wxPanel;
+class wxStatusBar;
+class TSourceEditor;
+class TInteraction;
+class TPreviewBrowser;
+
+// A menu item that carries a number, as the plug-in items carry their plug-in's index.
+class TMenuItem;
+
+// What a closing handler decides about the window.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TMainWindow : public wxFrame {
+ public:
+  // Builds the window from its description, then runs OnCreate. The interaction seam must
+  // outlive the window.
+  explicit TMainWindow(TInteraction& interaction);
+  ~TMainWindow() override;
+
+  // Handlers; each takes the sender and ignores it.
+  void OnCreate(wxObject* Sender);
+  void OnDestroy(wxObject* Sender);
+  void OnClose(wxObject* Sender, TCloseAction& Action);
+  void OnExit(wxObject* Sender);
+  void ShowAppHint(wxObject* Sender);
+  void OnNew(wxObject* Sender);
+  void OnOpen(wxObject* Sender);
+  void OnSave(wxObject* Sender);
+  void OnEditorMenuPopup(wxObject* Sender);
+  void OnCopy(wxObject* Sender);
+  void OnPaste(wxObject* Sender);
+  void OnCut(wxObject* Sender);
+  void OnDelete(wxObject* Sender);
+  void OnPlugIn(wxObject* Sender);
+  void OnUndo(wxObject* Sender);
+  void OnTabChange(wxObject* Sender);
+  void OnAbout(wxObject* Sender);
+  void OnOnlineUpgrade(wxObject* Sender);
+
+  // The application's hint: the long part of the hint of what is highlighted. Changing it
+  // raises the hint event once it is routed (OnCreate does that).
+  void SetAppHint(const std::string& hint);
+  const std::string& AppHint() const { return FAppHint; }
+  // The frame's menu help: the highlighted item's hint becomes the application's hint.
+  void DoGiveHelp(const wxString& text, bool show) override;
+
+  // Runs a handler the way the message loop does: an error that leaves it goes to the
+  // application's error report. Returns false when it failed.
+  template <typename Handler>
+  bool Run(Handler handler);
+  // Runs a command of the window's: none runs while a plug-in's call is in progress.
+  template <typename Handler>
+  bool RunCommand(Handler handler) {
+    return FPlugInCalls == 0 && Run(handler);
+  }
+  void ReportError(const std::string& message);
+  // True while a plug-in's call is in progress.
+  bool PlugInCallInProgress() const { return FPlugInCalls > 0; }
+
+  // Components, in the order of the window's description.
+  wxMenuBar* MenuBar = nullptr;
+  wxMenu* PlugInMenu = nullptr;
+  wxNotebook* Tabs = nullptr;
+  wxPanel* SourceTab = nullptr;
+  wxPanel* PreviewTab = nullptr;
+  TSourceEditor* SourceEditor = nullptr;
+  wxMenu* FileMenu = nullptr;
+  wxMenuItem* OpenItem = nullptr;
+  wxMenuItem* SaveItem = nullptr;
+  // The file dialogs, made when first shown: the toolkit's file chooser reads bookmarks, mounts
+  // and icons when it is made, which start-up need not wait for. Kept once made.
+  std::unique_ptr<wxFileDialog> OpenFileDialog;
+  std::unique_ptr<wxFileDialog> SaveFileDialog;
+  wxMenuItem* NewItem = nullptr;
+  wxMenuItem* ExitItem = nullptr;
+  TTemplateText NewPageTemplate;
+  wxMenu* EditMenu = nullptr;
+  std::unique_ptr<wxMenu> EditorMenu;
+  wxMenuItem* CopyItem = nullptr;
+  wxMenuItem* PasteItem = nullptr;
+  wxMenuItem* CutItem = nullptr;
+  wxMenuItem* DeleteItem = nullptr;
+  wxMenuItem* UndoItem = nullptr;
+  wxStatusBar* StatusBar = nullptr;
+  wxMenu* HelpMenu = nullptr;
+  wxMenuItem* AboutItem = nullptr;
+  wxMenuItem* UpgradeItem = nullptr;
+
+  // Read access for tests and the benchmark harness.
+  const std::string& PlugInDir() const { return FPlugInDir; }
+  const std::filesystem::path& PreviewFile() const { return FPreviewFile; }
+  const std::filesystem::path& FileName() const { return FFileName; }
+  const std::vector<TPlugInInfo>& PlugInList() const { return FPlugInList; }
+  const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
+  const TUndoStack& UndoStack() const { return *FUndoStack; }
+  TPreviewBrowser& PreviewBrowser() const { return *FPreview; }
+  // Puts another browser in the preview's place, so tests can see where the preview goes.
+  void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
+
+ private:
+  void BuildDescription();
+  void BuildMenus();
+  void BuildEditorMenu();
+  wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*));
+  void OnCloseWindow(class wxCloseEvent& event);
+  wxFileDialog& OpenDialog();
+  wxFileDialog& SaveDialog();
+
+  std::filesystem::path MakePreviewFileName();
+  void LoadPlugIns(const std::string& Dir);
+  void StartPlugInScan();
+  void BuildPlugInMenu();
+  // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
+  void ApplyStep(const TPageText& before, const struct TPlugInStep& step);
+  // Marks a plug-in's call in progress for its lifetime; a close asked for meanwhile is carried
+  // out once the last call has returned.
+  class TPlugInCallScope {
+   public:
+    explicit TPlugInCallScope(TMainWindow& window);
+    ~TPlugInCallScope();
+    TPlugInCallScope(const TPlugInCallScope&) = delete;
+    TPlugInCallScope& operator=(const TPlugInCallScope&) = delete;
+
+   private:
+    TMainWindow& FWindow;
+  };
+  void NewDocument();
+  // Shows the page's encoding in the status bar's field at the right.
+  void ShowEncoding();
+  // The plug-in's call and its pieces, in the document code page, for the selected piece of
+  // the page; nothing when the call changes nothing.
+  std::optional<TPagePieces> CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected);
+  // Saves the document; false when the user cancelled the save dialog.
+  bool SaveDocument();
+  // Asks whether to save a modified document before it is dropped; false when the document
+  // must stay (the user chose Yes and the save was cancelled).
+  bool SaveChangesBeforeDropping();
+  void WriteDocument(const std::filesystem::path& path);
+
+  TInteraction& FInteraction;
+  std::vector<TPlugInInfo> FPlugInList;
+  // The start-up scan of the plug-in folder, run while the window is made (it waits on its host
+  // process); taken when the plug-in menu is built.
+  std::future<std::vector<TPlugInInfo>> FPlugInScan;
+  std::vector<TMenuItem*> FPlugInItems;  // owned by PlugInMenu; index = Tag
+  std::string FPlugInDir;
+  TPlugInHosts FPlugInHosts;  // one host process per plug-in chosen so far
+  // Lets go of hosts that end between calls while any runs: none stays a zombie until the next
+  // choice of a plug-in.
+  wxTimer FHostReaper;
+  std::filesystem::path FPreviewFile;
+  std::unique_ptr<TPreviewBrowser> FPreview;
+  std::unique_ptr<TUndoStack> FUndoStack;
+  // The encoding of each snapshot on FUndoStack, oldest first: Undo brings the page's encoding
+  // back with its text.
+  std::vector<TPageEncoding> FUndoEncodings;
+  std::filesystem::path FFileName;
+  std::string FAppHint;
+  std::filesystem::path FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
+  std::filesystem::path FSaveDlgFileName;
+  bool FHintRouted = false;
+  int FPlugInCalls = 0;
+  bool FCloseRequested = false;
+};
+
+template <typename Handler>
+bool TMainWindow::Run(Handler handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+  } catch (...) {
+    ReportError("Unknown error");
+  }
+  return false;
+}

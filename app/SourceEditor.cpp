@@ -1,0 +1,231 @@
+// The HTML source editor.
+#include "app/SourceEditor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/CodePage.h"
+#include "text/TextLines.h"
+
+namespace {
+
+void ApplyHtmlColours(wxStyledTextCtrl& stc) {
+  stc.SetLexer(wxSTC_LEX_HTML);
+  const wxColour tag(0, 0, 160), attribute(160, 0, 0), value(0, 110, 0), comment(128, 128, 128);
+  for (int style : {wxSTC_H_TAG, wxSTC_H_TAGEND, wxSTC_H_TAGUNKNOWN}) stc.StyleSetForeground(style, tag);
+  for (int style : {wxSTC_H_ATTRIBUTE, wxSTC_H_ATTRIBUTEUNKNOWN}) stc.StyleSetForeground(style, attribute);
+  for (int style : {wxSTC_H_DOUBLESTRING, wxSTC_H_SINGLESTRING, wxSTC_H_VALUE})
+    stc.StyleSetForeground(style, value);
+  stc.StyleSetForeground(wxSTC_H_COMMENT, comment);
+  stc.StyleSetForeground(wxSTC_H_ENTITY, wxColour(128, 0, 128));
+}
+
+}  // namespace
+
+TSourceEditor::TSourceEditor(wxWindow* parent, const wxFont& font) : TBackgroundLayoutCtrl(parent) {
+  SetCodePage(wxSTC_CP_UTF8);
+  StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
+  StyleSetSizeFractional(wxSTC_STYLE_DEFAULT,
+                         static_cast<int>(font.GetFractionalPointSize() * wxSTC_FONT_SIZE_MULTIPLIER + 0.5));
+  StyleClearAll();
+  ApplyHtmlColours(*this);
+  SetEOLMode(wxSTC_EOL_CRLF);
+  SetWrapMode(wxSTC_WRAP_WORD);
+  SetMarginWidth(1, 0);
+  UsePopUp(wxSTC_POPUP_NEVER);
+  // The change count below is all the program reads of the control's notifications; the others
+  // (a colouring step, a line's lexer state) came by the hundred thousand on a large page.
+  SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT);
+#ifdef __WXGTK__
+  // GTK 3 draws every window through a buffer of its own: the control's buffer was a second copy.
+  SetBufferedDraw(false);
+#endif
+  Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ++FChangeCount;
+    event.Skip();
+  });
+  // Tab moves the focus on, as in the other fields of the window; the editor does not take it.
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown())
+      Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    else
+      event.Skip();
+  });
+}
+
+std::string_view TSourceEditor::Buffer() const {
+  const char* text = GetCharacterPointer();
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(GetLength())) : std::string_view();
+}
+
+TUnsavableLineError::TUnsavableLineError(std::size_t line, const std::string& encoding)
+    : TQuorvelError("Line " + std::to_string(line) + " holds a character that the encoding " + encoding +
+                    " cannot hold"),
+      Line(line) {}
+
+TTextTooLargeError::TTextTooLargeError(std::size_t limit)
+    : TQuorvelError("文本太大：编辑器最多容纳 " + std::to_string(limit) + " 字节的文本，文档没有改变") {}
+
+std::string TSourceEditor::ToUtf8(std::string_view page, TPart part) const {
+  return PageToUtf8(TPageText(page), part == Piece ? PieceEncoding(FEncoding) : FEncoding);
+}
+
+TPageText TSourceEditor::ToPage(std::string_view utf8, std::size_t lineBase, TPart part) const {
+  try {
+    return Utf8ToPage(utf8, part == Piece ? PieceEncoding(FEncoding) : FEncoding);
+  } catch (const TUnrepresentableCharError& error) {
+    const std::size_t offset = std::min(error.Offset, utf8.size());
+    throw TUnsavableLineError(1 + lineBase + CountLineBreaks(utf8.substr(0, offset)),
+                              EncodingDisplayName(FEncoding));
+  }
+}
+
+TPageText TSourceEditor::GetWholeText() const { return ToPage(CanonicalWholeText(Buffer())); }
+
+TPageText TSourceEditor::GetFileText() const { return ToPage(LineBreaksToCrLf(Buffer())); }
+
+void TSourceEditor::Quietly(const std::function<void()>& change) {
+  // Per-change notifications and the control's own undo record would cost more than the
+  // insertion itself on a large text; the program's own replacements need neither. Both come
+  // back however the change ends.
+  struct TRestore {
+    TSourceEditor& Editor;
+    int EventMask;
+    ~TRestore() {
+      Editor.SetUndoCollection(true);
+      Editor.EmptyUndoBuffer();
+      Editor.SetModEventMask(EventMask);
+    }
+  } restore{*this, GetModEventMask()};
+  SetModEventMask(0);
+  SetUndoCollection(false);
+  ++FChangeCount;
+  change();
+}
+
+void TSourceEditor::ReplaceAll(const std::string& utf8) {
+  if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
+  // The text that was there comes back when the control fails half-way (out of memory): its
+  // buffers never shrink, so the old text still fits where the new one did not.
+  const std::string previous(Buffer());
+  const bool wasModified = GetModify();
+  Quietly([&] {
+    Allocate(static_cast<int>(utf8.size()));
+    ClearAll();
+    try {
+      AddTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+    } catch (...) {
+      ClearAll();
+      AddTextRaw(previous.data(), static_cast<int>(previous.size()));
+      if (!wasModified) SetSavePoint();
+      throw;
+    }
+  });
+  GotoPos(0);
+  MarkSaved();
+}
+
+namespace {
+
+// Both texts are UTF-8: a cut is made only where a character starts in both.
+bool InsideCharacter(std::string_view s, std::size_t at) {
+  return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void TSourceEditor::ReplaceRange(std::string_view utf8, long caret) {
+  if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
+  const std::string_view old = Buffer();
+  const std::size_t shorter = std::min(old.size(), utf8.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && old[prefix] == utf8[prefix]) ++prefix;
+  while (prefix > 0 && (InsideCharacter(old, prefix) || InsideCharacter(utf8, prefix))) --prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == utf8[utf8.size() - 1 - suffix]) ++suffix;
+  while (suffix > 0 && (InsideCharacter(old, old.size() - suffix) || InsideCharacter(utf8, utf8.size() - suffix)))
+    --suffix;
+  if (caret < 0) {
+    // Carry the caret: beside the same character outside the change, at the change's end inside.
+    const auto oldCaret = static_cast<std::size_t>(GetCurrentPos());
+    if (oldCaret <= prefix)
+      caret = static_cast<long>(oldCaret);
+    else if (oldCaret >= old.size() - suffix)
+      caret = static_cast<long>(oldCaret - old.size() + utf8.size());
+    else
+      caret = static_cast<long>(utf8.size() - suffix);
+  }
+  const int firstLine = GetFirstVisibleLine();
+  const long oldEnd = static_cast<long>(old.size() - suffix);
+  // The control deletes the old part before it inserts the new one: when the insertion fails
+  // (out of memory), the old part goes back in, into buffers that never shrink.
+  const std::string removed(old.substr(prefix, old.size() - suffix - prefix));
+  const bool wasModified = GetModify();
+  Quietly([&] {
+    Allocate(static_cast<int>(utf8.size()));
+    SetTargetRange(static_cast<long>(prefix), oldEnd);
+    try {
+      ReplaceTargetRaw(utf8.data() + prefix, static_cast<int>(utf8.size() - suffix - prefix));
+    } catch (...) {
+      SetTargetRange(static_cast<long>(prefix), GetLength() - static_cast<long>(suffix));
+      ReplaceTargetRaw(removed.data(), static_cast<int>(removed.size()));
+      if (!wasModified) SetSavePoint();
+      throw;
+    }
+  });
+  SetEmptySelection(caret);
+  SetFirstVisibleLine(firstLine);
+  MarkSaved();
+}
+
+void TSourceEditor::ReplaceChangedPart(const TPageText& text) {
+  ReplaceRange(ToUtf8(CanonicalWholeText(text.View())), -1);
+}
+
+void TSourceEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret) {
+  const std::string_view page = text.View();
+  std::string utf8 = ToUtf8(page.substr(0, std::min(caret, page.size())));
+  const auto utf8Caret = static_cast<long>(utf8.size());
+  if (caret < page.size()) utf8 += ToUtf8(page.substr(caret), Piece);
+  ReplaceRange(utf8, utf8Caret);
+}
+
+void TSourceEditor::SetWholeText(const TPageText& text) { ReplaceAll(ToUtf8(CanonicalWholeText(text.View()))); }
+
+void TSourceEditor::LoadFileText(const TPageText& bytes) { ReplaceAll(ToUtf8(bytes.View())); }
+
+void TSourceEditor::LoadFileText(const TPageText& bytes, const TPageEncoding& encoding) {
+  ReplaceAll(PageToUtf8(bytes, encoding));
+  FEncoding = encoding;
+}
+
+TPageWithSelection TSourceEditor::GetPageWithSelection() const {
+  const std::string_view buffer = Buffer();
+  const auto start = static_cast<std::size_t>(GetSelectionStart());
+  const auto end = static_cast<std::size_t>(GetSelectionEnd());
+  // Converted piece by piece so that the selection's bounds are known in page bytes; every
+  // bound stands between two characters, so the pieces join to the whole page.
+  TPageText before = ToPage(buffer.substr(0, start));
+  const std::size_t breaks = CountLineBreaks(buffer.substr(0, start));
+  const TPageText selected = ToPage(buffer.substr(start, end - start), breaks, Piece);
+  const TPageText after =
+      ToPage(buffer.substr(end), breaks + CountLineBreaks(buffer.substr(start, end - start)), Piece);
+  TPageWithSelection page;
+  page.Selection = {before.size(), before.size() + selected.size()};
+  page.Text = std::move(before);
+  page.Text.Bytes.reserve(page.Text.size() + selected.size() + after.size());
+  page.Text.Bytes += selected.Bytes;
+  page.Text.Bytes += after.Bytes;
+  return page;
+}
+
+TPageText TSourceEditor::GetSelText() const {
+  const auto start = static_cast<std::size_t>(GetSelectionStart());
+  const auto end = static_cast<std::size_t>(GetSelectionEnd());
+  return ToPage(Buffer().substr(start, end - start), CountLineBreaks(Buffer().substr(0, start)), Piece);
+}
+
+void TSourceEditor::MarkSaved() {
+  SetSavePoint();
+  FForcedModified = false;
+}

@@ -1,0 +1,50 @@
+// Builds the real main window with a scripted user, and tears it down after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "ScriptedInteraction.h"
+#include "app/SourceEditor.h"
+#include "app/MainWindow.h"
+
+// The new-document template as the editor holds it.
+inline const std::string Template =
+    "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+    "</head>\r\n<body> \r\n</body>\r\n</html>\r\n";
+
+// The file name of a test plug-in library on this system.
+inline std::string PlugInFile(const std::string& name) {
+#ifdef _WIN32
+  return name + ".dll";
+#else
+  return name + ".so";
+#endif
+}
+
+class MainWindowFixture : public testing::Test {
+protected:
+  void SetUp() override { Window = new TMainWindow(User); }
+  void TearDown() override {
+    if (!WindowClosed()) Window->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+  // Chooses a menu item as the user does: its command goes through the window's event handling.
+  void Choose(wxMenuItem* item) {
+    wxCommandEvent event(wxEVT_MENU, item->GetId());
+    event.SetEventObject(Window);
+    Window->ProcessWindowEvent(event);
+  }
+  // Types text (UTF-8) at the end of the document, as the user would.
+  void Type(const std::string& text) {
+    Window->SourceEditor->DocumentEnd();
+    Window->SourceEditor->AddText(wxString::FromUTF8(text));
+  }
+  // True when a command released the window (it goes at the next idle time).
+  bool WindowClosed() { return wxPendingDelete.Member(Window); }
+
+  TScriptedInteraction User;
+  TMainWindow* Window = nullptr;
+};

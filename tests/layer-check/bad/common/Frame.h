@@ -1,0 +1,3 @@
+// A toolkit header below the GUI rooms.
+#pragma once
+#include <wx/frame.h>

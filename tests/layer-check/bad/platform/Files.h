@@ -1,0 +1,3 @@
+// An upward include.
+#pragma once
+#include "app/Window.h"

@@ -1,0 +1,4 @@
+// The other half.
+#include "text/B.h"
+
+#include "text/A.h"

@@ -1,0 +1,2 @@
+// The other half.
+#pragma once

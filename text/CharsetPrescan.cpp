@@ -1,0 +1,164 @@
+// A browser-style pre-scan of a page's first bytes for its charset declaration.
+#include "text/CharsetPrescan.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view prefix) {
+  if (s.size() - at < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k)
+    if (Lower(s[at + k]) != prefix[k]) return false;
+  return true;
+}
+
+struct TAttribute {
+  std::string Name, Value;
+};
+
+class TScanner {
+ public:
+  explicit TScanner(std::string_view bytes) : S(bytes) {}
+
+  bool AtEnd() const { return P >= S.size(); }
+  char At() const { return S[P]; }
+
+  // One attribute of a tag at P, name and value lower-cased; nothing at the tag's '>' or the end.
+  std::optional<TAttribute> NextAttribute() {
+    while (!AtEnd() && (IsSpace(At()) || At() == '/')) ++P;
+    if (AtEnd() || At() == '>') return std::nullopt;
+    TAttribute a;
+    for (;; ++P) {
+      if (AtEnd()) return std::nullopt;
+      const char c = At();
+      if (c == '=' && !a.Name.empty()) {
+        ++P;
+        return Value(a);
+      }
+      if (IsSpace(c)) break;
+      if (c == '/' || c == '>') return a;
+      a.Name += Lower(c);
+    }
+    while (!AtEnd() && IsSpace(At())) ++P;
+    if (AtEnd() || At() != '=') return a;
+    ++P;
+    return Value(a);
+  }
+
+  std::size_t P = 0;
+  std::string_view S;
+
+ private:
+  std::optional<TAttribute> Value(TAttribute& a) {
+    while (!AtEnd() && IsSpace(At())) ++P;
+    if (AtEnd()) return std::nullopt;
+    if (At() == '"' || At() == '\'') {
+      const char quote = At();
+      for (++P; !AtEnd(); ++P) {
+        if (At() == quote) {
+          ++P;
+          return a;
+        }
+        a.Value += Lower(At());
+      }
+      return std::nullopt;
+    }
+    if (At() == '>') return a;
+    for (; !AtEnd() && !IsSpace(At()) && At() != '>'; ++P) a.Value += Lower(At());
+    if (AtEnd()) return std::nullopt;
+    return a;
+  }
+};
+
+// The charset named in a Content-Type value such as "text/html; charset=gb2312".
+std::optional<std::string> CharsetOfContent(std::string_view content) {
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t at = content.find("charset", p);
+    if (at == std::string_view::npos) return std::nullopt;
+    p = at + 7;
+    while (p < content.size() && IsSpace(content[p])) ++p;
+    if (p >= content.size() || content[p] != '=') continue;
+    ++p;
+    while (p < content.size() && IsSpace(content[p])) ++p;
+    if (p >= content.size()) return std::nullopt;
+    if (content[p] == '"' || content[p] == '\'') {
+      const std::size_t close = content.find(content[p], p + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      return std::string(content.substr(p + 1, close - p - 1));
+    }
+    std::size_t end = p;
+    while (end < content.size() && !IsSpace(content[end]) && content[end] != ';') ++end;
+    return std::string(content.substr(p, end - p));
+  }
+}
+
+// The attributes of a <meta> tag decide its charset, if any.
+const TCharset* CharsetOfMeta(TScanner& scan) {
+  std::vector<std::string> seen;
+  bool gotPragma = false;
+  std::optional<bool> needPragma;
+  const TCharset* charset = nullptr;
+  while (const std::optional<TAttribute> a = scan.NextAttribute()) {
+    if (std::find(seen.begin(), seen.end(), a->Name) != seen.end()) continue;
+    seen.push_back(a->Name);
+    if (a->Name == "http-equiv") {
+      gotPragma = gotPragma || a->Value == "content-type";
+    } else if (a->Name == "content" && charset == nullptr) {
+      if (const std::optional<std::string> label = CharsetOfContent(a->Value)) {
+        charset = CharsetOfLabel(*label);
+        needPragma = true;
+      }
+    } else if (a->Name == "charset") {
+      charset = CharsetOfLabel(a->Value);
+      needPragma = false;
+    }
+  }
+  if (!needPragma || (*needPragma && !gotPragma) || charset == nullptr) return nullptr;
+  if (charset->Name == Utf16LeCharsetName || charset->Name == Utf16BeCharsetName)
+    return CharsetNamed(Utf8CharsetName);
+  if (charset->Name == UserDefinedCharsetName) return CharsetNamed("windows-1252");
+  return charset;
+}
+
+void SkipTagAttributes(TScanner& scan) {
+  while (!scan.AtEnd() && !IsSpace(scan.At()) && scan.At() != '>') ++scan.P;
+  while (scan.NextAttribute()) {
+  }
+}
+
+}  // namespace
+
+const TCharset* PrescanCharset(std::string_view page) {
+  TScanner scan(page.substr(0, PrescanLength));
+  const std::string_view s = scan.S;
+  while (!scan.AtEnd()) {
+    std::size_t& p = scan.P;
+    if (s.compare(p, 4, "<!--") == 0) {
+      const std::size_t close = s.find("-->", p + 2);
+      if (close == std::string_view::npos) return nullptr;
+      p = close + 3;
+    } else if (StartsWithNoCase(s, p, "<meta") && p + 5 < s.size() &&
+               (IsSpace(s[p + 5]) || s[p + 5] == '/')) {
+      p += 6;
+      if (const TCharset* charset = CharsetOfMeta(scan)) return charset;
+    } else if (s[p] == '<' && p + 1 < s.size() &&
+               (IsLetter(s[p + 1]) || (s[p + 1] == '/' && p + 2 < s.size() && IsLetter(s[p + 2])))) {
+      SkipTagAttributes(scan);
+    } else if (s[p] == '<' && p + 1 < s.size() && (s[p + 1] == '!' || s[p + 1] == '/' || s[p + 1] == '?')) {
+      const std::size_t close = s.find('>', p + 2);
+      if (close == std::string_view::npos) return nullptr;
+      p = close + 1;
+    } else {
+      ++p;
+    }
+  }
+  return nullptr;
+}

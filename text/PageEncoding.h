@@ -1,0 +1,60 @@
+// A page's own encoding: how it is decided when the page is opened, and the lossless conversions
+// between the page's bytes, the editor's UTF-8 and the document code page plug-ins speak.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/CodePage.h"
+#include "text/TextKinds.h"
+
+struct TPageEncoding {
+  enum TKind {
+    CodePage,  // the document code page (GB18030 here): the template, every GB2312/GBK/GB18030 page
+    Utf8,
+    Utf8Bom,  // UTF-8 that starts with a byte-order mark, kept on save
+    Charset,  // another charset the page declares, such as Big5 or windows-1252
+  };
+  TKind Kind = CodePage;
+  std::string CharsetName;  // for Charset: TCharset::Name
+
+  static TPageEncoding OfCharset(std::string name) { return {Charset, std::move(name)}; }
+  auto operator<=>(const TPageEncoding&) const = default;
+};
+
+// Raised when a piece of a page cannot be handed over in the document code page unchanged.
+class TNotInCodePageError : public TQuorvelError {
+ public:
+  TNotInCodePageError(std::size_t offset, const std::string& encoding);
+  std::size_t Offset;  // byte offset in the page's text of the first byte that cannot be handed over
+};
+
+// The encoding of a piece of a page in encoding: the same, but a piece of a UTF-8 BOM page is
+// plain UTF-8 (it neither starts with the mark nor gains one).
+TPageEncoding PieceEncoding(const TPageEncoding& encoding);
+
+// The short name shown to the user: "GB18030", "UTF-8", "UTF-8 BOM", "Big5", ...
+std::string EncodingDisplayName(const TPageEncoding& encoding);
+
+// The encoding of a page's bytes: a UTF-8 byte-order mark; else the charset its first bytes
+// declare (GB2312, GBK and GB18030 are the document code page; an unknown charset or one the
+// platform cannot convert counts as no declaration); else UTF-8 when the bytes are well-formed
+// UTF-8 holding at least one multi-byte character; else the document code page.
+TPageEncoding DetectPageEncoding(const TPageText& page);
+
+// Whole pages. The byte-order mark of a UTF-8 BOM page is left out of the editor's text and put
+// back in front on the way out. Bytes that are no character of the encoding are carried as
+// escapes (see CodePage.h), so a page converted to UTF-8 and back gives the same bytes.
+std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding);
+// Raises TUnrepresentableCharError (offset in utf8, the encoding's display name) for a character
+// the encoding cannot hold.
+TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding);
+
+// Pieces of a page (no byte-order mark added or taken away) to and from the document code page,
+// for plug-ins. PageToCodePage raises TNotInCodePageError for a piece that would not come back
+// as the same bytes (a character the code page lacks, bytes that would join others);
+// CodePageToPage raises TUnrepresentableCharError for a character the page's encoding lacks.
+TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encoding);
+TPageText CodePageToPage(const TCodePageText& piece, const TPageEncoding& encoding);
