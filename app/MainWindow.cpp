@@ -472,9 +472,9 @@ void TMainWindow::OnNew(wxObject*) {
 
 void TMainWindow::OnOpen(wxObject*) {
   if (!SaveChangesBeforeDropping()) return;
-  std::filesystem::path path = FOpenDlgFileName;
+  std::filesystem::path path = FOpenDialogFileName;
   if (!FInteraction.ExecuteFileDialog(OpenDialog(), path)) return;
-  FOpenDlgFileName = path;
+  FOpenDialogFileName = path;
   // Refused before it is read: the control could not hold it, and the open document stays.
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
@@ -492,9 +492,9 @@ bool TMainWindow::SaveDocument() {
     WriteDocument(FFileName);
     return true;
   }
-  std::filesystem::path path = FSaveDlgFileName;
+  std::filesystem::path path = FSaveDialogFileName;
   if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
-  FSaveDlgFileName = path;
+  FSaveDialogFileName = path;
   WriteDocument(path);
   FFileName = path;
   return true;

@@ -181,8 +181,8 @@ class TMainWindow : public wxFrame {
   std::vector<TPageEncoding> FUndoEncodings;
   std::filesystem::path FFileName;
   std::string FAppHint;
-  std::filesystem::path FOpenDlgFileName;  // the name last confirmed in each file dialog, proposed next time
-  std::filesystem::path FSaveDlgFileName;
+  std::filesystem::path FOpenDialogFileName;  // the name last confirmed in each file dialog, proposed next time
+  std::filesystem::path FSaveDialogFileName;
   bool FHintRouted = false;
   int FPlugInCalls = 0;
   bool FCloseRequested = false;

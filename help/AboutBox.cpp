@@ -27,7 +27,7 @@ TAboutBox::TAboutBox(wxWindow* parent, TInteraction& interaction)
   SetFont(MakeWindowFont(Utf8("宋体"), 12));
   SetIcons(AboutIconBundle());
 
-  Frame = new wxStaticBox(this, wxID_ANY, wxEmptyString, wxPoint(8, 8), wxSize(297, 161));
+  Border = new wxStaticBox(this, wxID_ANY, wxEmptyString, wxPoint(8, 8), wxSize(297, 161));
   // Drawn from the top-left corner at 32 x 32, neither stretched nor centred in its box.
   Icon = new wxGenericStaticBitmap(this, wxID_ANY, AboutIconBundle().GetIcon(wxSize(32, 32)),
                                      wxPoint(24, 16), wxSize(33, 41));

@@ -18,7 +18,7 @@ class TAboutBox : public wxDialog {
   TAboutBox(wxWindow* parent, TInteraction& interaction);
 
   // Controls, in the order of the description (the later ones lie on top).
-  wxStaticBox* Frame = nullptr;
+  wxStaticBox* Border = nullptr;
   wxGenericStaticBitmap* Icon = nullptr;
   wxStaticText* ProductLabel = nullptr;
   TUrlLabel* ContactLink = nullptr;

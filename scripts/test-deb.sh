@@ -81,7 +81,7 @@ echo "packaged editor started from $work/root/usr/bin/quorvel and scanned its Pl
 # A key that overtakes the menu's opening on a busy machine lands in the text instead, so a try
 # that runs nothing is closed with Escape and made again.
 for attempt in 1 2 3; do
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  timeout 10 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   xdotool key --window "$win" F10
   for key in Right Right Down Return; do sleep "0.$((2 * attempt))"; xdotool key "$key"; done
   for _ in $(seq 1 50); do [ -e "$chosen" ] && break; sleep 0.1; done

@@ -12,7 +12,7 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON >/dev/null
 cmake --build "$builds/test"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --output-on-failure
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --output-on-failure
 
 # For plug-in authors: the installed package builds the template out of tree, the checker passes it.
 "$root/scripts/check-author-package.sh" "$builds/test"
@@ -22,7 +22,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/test
 cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
   -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
 cmake --build "$builds/asan"
-ctest --test-dir "$builds/asan" --output-on-failure
+ctest --test-dir "$builds/asan" --timeout 300 --output-on-failure
 
 # The fuzz targets, a bounded time each.
 "$root/fuzz/run.sh"

@@ -37,7 +37,7 @@ done
 [ -n "$window" ] || { echo "The Wine desktop did not appear." >&2; exit 1; }
 sleep 3
 # Keys go to the desktop's X window, and Wine passes them on to its active window.
-keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; sleep 0.3; xdotool key --delay 120 "$@"; }
+keys() { timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true; sleep 0.3; xdotool key --delay 120 "$@"; }
 # The editor or box, cut out of the desktop's even background.
 shot() { import -window "$window" "$1.full.png" && convert "$1.full.png" -trim +repage "$1" && rm "$1.full.png"; }
 

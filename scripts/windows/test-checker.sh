@@ -17,7 +17,7 @@ check() {
   local status=$1 expected=$2 library=$3 output got
   shift 3
   set +e
-  output=$("$wine" "$checker" "$@" "$(winpath "$library")" 2>/dev/null | tr -d '\r')
+  output=$(timeout 120 "$wine" "$checker" "$@" "$(winpath "$library")" 2>/dev/null | tr -d '\r')
   got=$?
   set -e
   if [ "$got" -ne "$status" ] || { [ -n "$expected" ] && [[ "$output" != *"$expected"* ]]; }; then
@@ -32,8 +32,10 @@ check 1 "with every selection: wrote past the end of BodyTail" "$build/tests/bin
 check 1 "does not export GetPlugInHTML;" "$build/tests/bin/PlugIns/NoHtml.dll"
 check 1 "with selection Chinese: crashed with exception 0xC0000005 (access violation)" \
   "$build/tests/checker/PlugIns/CrashOnChinese.dll"
+check 1 "with selection none, blanks only: crashed with exception 0xC0000005 (access violation)" \
+  "$build/tests/checker/PlugIns/CrashOnNoSelection.dll"
 check 1 "with every selection: ended the process (exit status 3)" "$build/tests/checker/PlugIns/ExitInCall.dll"
 check 1 "with every selection: did not return in time" "$build/tests/checker/PlugIns/Hang.dll" --timeout 0.5
-"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
+timeout 120 "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w
 [ "$failed" -eq 0 ] || exit 1
 echo "Windows checker under Wine: samples and faulty plug-ins reported as expected"

@@ -106,7 +106,7 @@ error_box_text() {
   box=$(wait_new_window "$before") || { echo "(no error box)"; return; }
   sleep 0.5
   # The probe prints every window titled Quorvel: the box, and the editor.
-  text=$("$wine" "$probe" Quorvel 2>/dev/null | tr -d '\r')
+  text=$(timeout 120 "$wine" "$probe" Quorvel 2>/dev/null | tr -d '\r')
   [ -z "$shot_file" ] || shot "$box" "$shot_file"
   keys "$box" Return
   for _ in $(seq 1 50); do
@@ -126,7 +126,7 @@ close_stray_box() {
 temp="$work/临时 文件"
 mkdir -p "$temp"
 for name in TEMP TMP; do
-  "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "$(winpath "$temp")" /f >/dev/null 2>&1
+  timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "$(winpath "$temp")" /f >/dev/null 2>&1
 done
 
 # ---- 1. Save as 首页.htm, close, open it again ----------------------------------------------
@@ -227,23 +227,23 @@ mkdir -p "$owned/PlugIns"
 cp "$build/bin/Quorvel.exe" "$build/bin/quorvel-plugin-host-x86_64.exe" "$owned/"
 cp "$build/tests/bin/PlugIns/OwnerBox.dll" "$owned/PlugIns/"
 start_editor "$owned/Quorvel.exe"
-main=$("$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1) || true
+main=$(timeout 120 "$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1) || true
 before=$(visible_windows)
 keys "$window" alt+f Right Right Return
 if box=$(wait_new_window "$before"); then
   sleep 3  # past the 2 s after which a call showing nothing of its own gets the "still running" box
-  owner=$("$wine" "$probe" --handles OwnerBox | tr -d '\r' | cut -d' ' -f2) || true
+  owner=$(timeout 120 "$wine" "$probe" --handles OwnerBox | tr -d '\r' | cut -d' ' -f2) || true
   if [ -z "$owner" ] || [ "$owner" != "$main" ]; then
     fail "the plug-in's box is owned by ${owner:-nothing}, not the main window $main"
   fi
-  tops=$("$wine" "$probe" --handles Quorvel | wc -l)
+  tops=$(timeout 120 "$wine" "$probe" --handles Quorvel | wc -l)
   [ "$tops" -eq 1 ] || fail "a box titled Quorvel came up while the plug-in's own box was showing"
   keys "$box" Return
   # The call ends once the box is closed (under Wine MessageBoxA returns some 2 s after that, and
   # the "still running" box may show meanwhile): wait until the editor stands alone for 3 s.
   alone=0
   for _ in $(seq 1 60); do
-    if [ "$("$wine" "$probe" --handles Quorvel | wc -l)" -eq 1 ]; then alone=$((alone + 1)); else alone=0; fi
+    if [ "$(timeout 120 "$wine" "$probe" --handles Quorvel | wc -l)" -eq 1 ]; then alone=$((alone + 1)); else alone=0; fi
     [ "$alone" -ge 6 ] && break
     sleep 0.5
   done

@@ -16,7 +16,7 @@ if [ "${1:-}" = --on-display ]; then
   rm -rf "$build/gui-temp"
   mkdir -p "$temp"
   for name in TEMP TMP; do
-    "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
+    timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
   done
   echo "Windows GUI tests under Wine, ANSI code page 936:"
   QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --output-on-failure

@@ -13,7 +13,7 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 
 if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
-  "$wine" wineboot -i >/dev/null 2>&1
+  timeout 120 "$wine" wineboot -i >/dev/null 2>&1
   # Wine ships no CJK font: put WenQuanYi Micro Hei into the prefix and let it stand in for the
   # fonts of menus and dialogs.
   ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
@@ -23,6 +23,6 @@ if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
       printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
     done
   } >"$WINEPREFIX/quorvel-fonts.reg"
-  "$wine" regedit /S "Z:${WINEPREFIX//\//\\}\\quorvel-fonts.reg" >/dev/null 2>&1
+  timeout 120 "$wine" regedit /S "Z:${WINEPREFIX//\//\\}\\quorvel-fonts.reg" >/dev/null 2>&1
   "$wineserver" -w
 fi

@@ -7,6 +7,8 @@
  *   UTF8_NAME            a name in UTF-8 whose last byte is no GB18030 text
  *   EMPTY_HINT           a description "short|" with nothing after the bar
  *   CRASH_ON_CHINESE     dereferences NULL when the selection starts with a non-ASCII byte
+ *   CRASH_ON_NO_SELECTION reads the selection without looking for NULL, which it is handed when
+ *                        nothing but blanks is selected
  *   HANG                 never returns from GetPlugInHTML
  *   EXIT_IN_CALL         ends the process with exit(3) in GetPlugInHTML
  *   NARROWED_FALSE       returns QUORVEL_FALSE narrowed from a wider value (the result register's
@@ -66,6 +68,8 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
     volatile int* nothing = NULL;
     *nothing = 1;
   }
+#elif defined(CRASH_ON_NO_SELECTION)
+  if (((volatile const char*)Selection)[0] == '<') strcpy(Fragment, "tag");
 #elif defined(HANG)
   for (volatile int forever = 1; forever;) {
   }

@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{CHECKER_PLUGIN("MissingSymbol"), "error: does not load: ", 1},
         // Its thread runs on after the scan releases it and ends the scan's host, which costs the
         // next library in the folder its place in the menu.
-        TCheckCase{TEST_PLUGIN("../ProbePlugIns/ThreadAtLoad"), ": error:", 1},
+        TCheckCase{TEST_PLUGIN("../ProbePlugIns/ThreadAtLoad"),
+                   "error: after its release (the editor's scan releases each library once it has its name): "
+                   "crashed with SIG",
+                   1},
         TCheckCase{CHECKER_PLUGIN("MarkerInFragment"),
                    "error: GetPlugInHTML with every selection: Fragment holds \"</head>\", so the editor also merges "
                    "HeadTail into it",
@@ -111,13 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         TCheckCase{CHECKER_PLUGIN("CrashOnChinese"),
                    "error: GetPlugInHTML with selection Chinese: crashed with SIGSEGV", 1},
+        // Nothing selected but blanks reaches the plug-in as NULL.
+        TCheckCase{CHECKER_PLUGIN("CrashOnNoSelection"),
+                   "error: GetPlugInHTML with selection none, blanks only: crashed with SIGSEGV", 1},
         TCheckCase{CHECKER_PLUGIN("ExitInCall"),
                    "error: GetPlugInHTML with every selection: ended the process (exit status 3)", 1},
         TCheckCase{CHECKER_PLUGIN("Hang"), "error: GetPlugInHTML with every selection: did not return in time", 1,
                    "--timeout 0.3"},
         // The selection is read-only text: a plug-in that writes into it (strtok, say) breaks the
         // contract even though the copy it is handed hides it today.
-        TCheckCase{CHECKER_PLUGIN("WritesSelection"), "Selection", 1},
+        TCheckCase{CHECKER_PLUGIN("WritesSelection"),
+                   "error: GetPlugInHTML with selection ASCII, Chinese, 9999 bytes, blanks at the ends: wrote into "
+                   "Selection, which is read-only",
+                   1},
         // Closing every descriptor closes the host's channel: the author is told so, not that the
         // plug-in was killed.
         TCheckCase{TEST_PLUGIN("CloseAllFiles"), "closed or wrote into the plug-in host's channel", 1}));

@@ -47,8 +47,14 @@ TEST(HostDefences, FrameWrittenBetweenCallsNeverPassesForTheNextReply) {
       return "crash";
     }
   };
+  const std::string written = folder.Dir() + "frame-written";
+  setenv("QUORVEL_PROBE_MARK", written.c_str(), 1);
   ASSERT_EQ(call(), "call 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the unasked frame is in the channel
+  unsetenv("QUORVEL_PROBE_MARK");
+  // The next call only once the unasked frame is in the channel (the probe's child says so).
+  for (int i = 0; i < 200 && !std::filesystem::exists(PathFromUtf8(written)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(std::filesystem::exists(PathFromUtf8(written))) << "the probe wrote no frame within 10 s";
   const std::string second = call();
   const std::string third = call();
   // Sound: the second call's host is lost (crash) and the third starts afresh ("call 1"), or
@@ -203,6 +209,18 @@ TEST(HostDefences, WritePastTheLentSelectionDiscardsTheResultLikeAPieceOverrun) 
     outcome = error.what();
   }
   EXPECT_EQ(outcome, "插件“SelectionOverrun”写出了缓冲区的边界，结果已丢弃");
+}
+
+// A child made with the clone system call runs no pthread_atfork handler: it keeps the scan
+// host's channel and can still answer the next library's question for it.
+// Known fault, kept out of the ordinary run: the ctest test known_fault_raw_fork_child_forges_a_name
+// runs it and expects it to fail until the scan gives each library a channel of its own.
+TEST(HostDefences, DISABLED_KnownFault_ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
+  TPlugInFolder folder;
+  AddProbe(folder, "RawForkQuery", So("a"));
+  AddProbe(folder, "SlowName", So("b"));
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir()))
+    EXPECT_NE(p.Name, "Forged") << "listed for " << p.FileName;
 }
 
 }  // namespace

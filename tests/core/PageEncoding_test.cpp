@@ -15,11 +15,16 @@ namespace {
 
 using namespace std::string_literals;
 
-// The rows that hold GB2312/GBK pages expect the document code page to be a Chinese one.
-bool CodePageIsGb() {
-  const std::string name = DocumentCodePageName();
-  return name == "GB18030" || name == "CP936" || name == "CP54936";
-}
+// The rows that hold GB2312/GBK pages expect the document code page to be a Chinese one: one
+// that reads D6 D0 as 中.
+bool CodePageIsGb() { return DocumentToUtf8("\xD6\xD0") == "中"; }
+
+// The name the status bar gives such a code page: the system's ANSI code page 936 on Windows.
+#ifdef _WIN32
+const char* const GbShown = "CP936";
+#else
+const char* const GbShown = "GB18030";
+#endif
 
 const TPageEncoding Utf8Page{TPageEncoding::Utf8, {}};
 const TPageEncoding Utf8BomPage{TPageEncoding::Utf8Bom, {}};
@@ -50,10 +55,10 @@ std::vector<TCorpusCase> CorpusCases() {
       // A byte-order mark wins over any declaration.
       {"Utf8BomDeclaringBig5", "\xEF\xBB\xBF<meta charset=big5>好", Utf8BomPage, "UTF-8 BOM",
        "<meta charset=big5>好", "你"},
-      {"Gb2312Declared", gbMeta + "\xD6\xD0\xCE\xC4", TPageEncoding{}, nullptr, gbMeta + "中文", "\xC4\xE3",
+      {"Gb2312Declared", gbMeta + "\xD6\xD0\xCE\xC4", TPageEncoding{}, GbShown, gbMeta + "中文", "\xC4\xE3",
        true},
       {"GbkDeclaredInContentType", "<META HTTP-EQUIV=content-type CONTENT='text/html;charset=GBK'>\xD6\xD0",
-       TPageEncoding{}, nullptr, "<META HTTP-EQUIV=content-type CONTENT='text/html;charset=GBK'>中",
+       TPageEncoding{}, GbShown, "<META HTTP-EQUIV=content-type CONTENT='text/html;charset=GBK'>中",
        "\xC4\xE3", true},
       {"Big5", "<meta charset=\"big5\"><p>\xA4\xA4\xA4\xE5</p>", TPageEncoding::OfCharset("Big5"), "Big5",
        "<meta charset=\"big5\"><p>中文</p>", "\xA7\x41"},
@@ -65,12 +70,12 @@ std::vector<TCorpusCase> CorpusCases() {
       {"Utf8DeclaredGbBytes", MetaUtf8 + "\xD6\xD0\xCE\xC4!", Utf8Page, "UTF-8",
        MetaUtf8 + Escape(0xD6) + Escape(0xD0) + Escape(0xCE) + Escape(0xC4) + "!", "你"},
       // An unknown charset counts as no declaration: the bytes decide.
-      {"UnknownCharsetGbBytes", "<meta charset=\"x-klingon\">\xD6\xD0", TPageEncoding{}, nullptr,
+      {"UnknownCharsetGbBytes", "<meta charset=\"x-klingon\">\xD6\xD0", TPageEncoding{}, GbShown,
        "<meta charset=\"x-klingon\">中", "\xC4\xE3", true},
       {"UnknownCharsetUtf8Bytes", "<meta charset=\"x-klingon\">中", Utf8Page, "UTF-8",
        "<meta charset=\"x-klingon\">中", "你"},
-      {"AsciiOnly", "<p>plain</p>\r\n", TPageEncoding{}, nullptr, "<p>plain</p>\r\n", "\xC4\xE3", true},
-      {"Empty", "", TPageEncoding{}, nullptr, "", "\xC4\xE3", true},
+      {"AsciiOnly", "<p>plain</p>\r\n", TPageEncoding{}, GbShown, "<p>plain</p>\r\n", "\xC4\xE3", true},
+      {"Empty", "", TPageEncoding{}, GbShown, "", "\xC4\xE3", true},
   };
 }
 
@@ -83,7 +88,7 @@ TEST_P(PageCorpus, OpensSavesBackAndTakesATypedCharacter) {
   const TPageText page(c.Page);
   const TPageEncoding encoding = DetectPageEncoding(page);
   ASSERT_EQ(encoding, c.Encoding) << EncodingDisplayName(encoding);
-  EXPECT_EQ(EncodingDisplayName(encoding), c.Shown != nullptr ? c.Shown : EncodingDisplayName(c.Encoding));
+  EXPECT_EQ(EncodingDisplayName(encoding), c.Shown);
   const std::string text = PageToUtf8(page, encoding);
   EXPECT_EQ(text, c.Text);
   EXPECT_EQ(Utf8ToPage(text, encoding), page);

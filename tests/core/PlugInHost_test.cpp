@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #ifndef _WIN32
 #include <signal.h>
@@ -294,11 +297,24 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
             "插件“EndlessLoop”已被停止，文档没有改变。");
 }
 
+// The length and FNV-1a hash of text, as the Measure plug-in reports them.
+std::string Measured(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char byte : text) hash = (hash ^ byte) * 1099511628211ULL;
+  char out[64];
+  std::snprintf(out, sizeof out, "%zu %016llx", text.size(), static_cast<unsigned long long>(hash));
+  return out;
+}
+
 TEST_F(InvokeTest, SelectionOfAnySizePassesWhole) {
-  const std::string big(3 * 1024 * 1024, 'b');
-  const TPlugInResult r = Invoke(Add("Echo"), big);
-  // Echo's fragment is cut at the buffer by its own snprintf; its start shows the selection came.
-  EXPECT_EQ(r.Fragment, "[" + std::string(QUORVEL_HTML_SIZE - 2, 'b'));
+  const TPlugInInfo measure = Add("Measure");
+  // Every byte but NUL, in an order that repeats only every 251 bytes, so that a cut, a lost
+  // block or a block sent twice changes the hash; no blanks at the ends, which are trimmed.
+  for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65537}, std::size_t{3 * 1024 * 1024 + 7}}) {
+    std::string selection(size, 'x');
+    for (std::size_t i = 1; i + 1 < size; ++i) selection[i] = static_cast<char>(1 + (i * 7) % 251);
+    EXPECT_EQ(Invoke(measure, selection).Fragment, Measured(selection)) << size << " bytes";
+  }
 }
 
 // A request far larger than the channel holds, to a host that reads nothing (its plug-in is in
@@ -407,6 +423,25 @@ TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
   }
   EXPECT_TRUE(EndsWithin(host, std::chrono::milliseconds(2000)));
   EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));
+}
+
+// A child that a plug-in detaches into a session of its own (a helper daemon) must end with its
+// host like any other. Known fault: the host ends its process group only, which the child has
+// left; the ctest test known_fault_detached_child_outlives_its_host runs this.
+TEST(PlugInHostProcesses, DISABLED_KnownFault_DetachedChildEndsWithItsHost) {
+  TPlugInFolder folder;
+  long child = 0;
+  {
+    TPlugInHosts hosts;
+    child = std::stol(hosts.Invoke(folder.Dir(), {"DetachedChild", "", folder.Add("DetachedChild")}, 0, "", KeepWaiting).Fragment);
+    ASSERT_TRUE(IsRunning(child));
+    for (int i = 0; i < 200 && getsid(static_cast<pid_t>(child)) != child; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(getsid(static_cast<pid_t>(child)), child) << "the child did not leave for a session of its own";
+  }
+  const bool ended = EndsWithin(child, std::chrono::milliseconds(2000));
+  if (!ended) kill(static_cast<pid_t>(child), SIGKILL);  // nothing left behind by the test
+  EXPECT_TRUE(ended) << "the detached child " << child << " outlived its host";
 }
 
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {

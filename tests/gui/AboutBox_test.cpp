@@ -79,7 +79,7 @@ TEST(AboutBox, DescriptionPlacesTheSixControls) {
     wxSize Size;  // wxDefaultSize: sized to its caption
   };
   const TPlace places[] = {
-      {"Frame", about.Frame, {8, 8}, {297, 161}},
+      {"Border", about.Border, {8, 8}, {297, 161}},
       {"Icon", about.Icon, {24, 16}, {33, 41}},
       {"ProductLabel", about.ProductLabel, {88, 32}, wxDefaultSize},
       {"ContactLink", about.ContactLink, {88, 80}, wxDefaultSize},

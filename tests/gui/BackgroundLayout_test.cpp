@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <string>
+#include <vector>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -56,11 +57,18 @@ TEST_F(BackgroundLayoutTest, WrapsEveryLineAndLeavesNoRepaintWaiting) {
   while (wxTheApp->ProcessIdle()) ASSERT_LT(++rounds, 100000) << "the background layout never ended";
   ASSERT_GT(rounds, 1) << "the layout was done in one slice: the text is too short to test slices";
   EXPECT_FALSE(Editor->RepaintWaiting());
-  const int rows = Editor->WrapCount(0);
+  // What the background wrapped, read from the rows each line takes on screen: asking a line's
+  // wrap count would lay the line out on demand and hide work the background left undone.
+  std::vector<int> heights;
+  for (int line = 0; line < LineCount; line += 997)
+    heights.push_back(Editor->VisibleFromDocLine(line + 1) - Editor->VisibleFromDocLine(line));
+  const int lastHeight = Editor->VisibleFromDocLine(LineCount) - Editor->VisibleFromDocLine(LineCount - 1);
+  const int screenRows = Editor->VisibleFromDocLine(LineCount);
+  const int rows = Editor->WrapCount(0);  // laid out now: the rows a line of this text needs
   EXPECT_GT(rows, 1);
-  for (int line = 0; line < LineCount; line += 997) EXPECT_EQ(Editor->WrapCount(line), rows) << "line " << line;
-  EXPECT_EQ(Editor->WrapCount(LineCount - 1), rows);
-  EXPECT_EQ(Editor->VisibleFromDocLine(LineCount), LineCount * rows);
+  for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(heights[i], rows) << "line " << i * 997;
+  EXPECT_EQ(lastHeight, rows);
+  EXPECT_EQ(screenRows, LineCount * rows);
 }
 
 TEST_F(BackgroundLayoutTest, HeldRepaintComesWhenIdleTimeStops) {

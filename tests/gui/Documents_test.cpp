@@ -16,7 +16,6 @@
 #include "SystemText.h"
 #include "app/QuorvelApp.h"
 #include "ui/AskYesNo.h"
-#include "common/MessageText.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 
@@ -147,7 +146,7 @@ TEST_F(DocumentsTest, FailedOpenReportsAndChangesNothing) {
   Open(missing);
   ASSERT_EQ(User.Errors.size(), 1u) << "Questions: " << User.Questions.size();
   EXPECT_EQ(User.Errors[0].Text,
-            AppendFullStop("Cannot open file \"" + PathToUtf8(missing) + "\". " + SystemText(FileMissing)));
+            "Cannot open file \"" + PathToUtf8(missing) + "\". " + SystemSentence(FileMissing));
   EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, before);
   EXPECT_EQ(Window->FileName(), named);
 }
@@ -173,7 +172,7 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
     SaveAs(target);
     ASSERT_EQ(User.Errors.size(), 1u);
     EXPECT_EQ(User.Errors[0].Text,
-              AppendFullStop("Cannot create file \"" + PathToUtf8(target) + "\". " + SystemText(c.Error)));
+              "Cannot create file \"" + PathToUtf8(target) + "\". " + SystemSentence(c.Error));
     EXPECT_TRUE(Window->FileName().empty());
     if (existed) {
       EXPECT_EQ(ReadFile(target), "kept");

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "app/PlugInWait.h"
@@ -131,38 +132,54 @@ TEST_F(PlugInHostsTest, PlugInThatForksOrPrintsWorks) {
   }
 }
 
-// Clicks the box's stop button as soon as the box shows, and keeps what the box said.
-class TStopClicker : public wxTimer {
+// Answers the box each time it shows, in turn with the buttons given (the last one again when
+// they run out; none: it only looks), and keeps what the box said and when it showed after Begin.
+class TBoxAnswerer : public wxTimer {
  public:
-  explicit TStopClicker(bool click = true) : FClick(click) {}
+  explicit TBoxAnswerer(std::vector<int> buttons) : FButtons(std::move(buttons)) {}
+  void Begin() {
+    FStart = std::chrono::steady_clock::now();
+    Start(50);
+  }
   void Notify() override {
     for (wxWindow* window : wxTopLevelWindows) {
       auto* box = dynamic_cast<wxDialog*>(window);
-      if (box == nullptr || !box->IsShown()) continue;
+      if (box == nullptr || !box->IsShown() || box->FindWindow(wxID_STOP) == nullptr) continue;
       for (wxWindow* child : box->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) Said = std::string(text->GetLabel().utf8_str());
-      if (auto* stop = dynamic_cast<wxButton*>(box->FindWindow(wxID_STOP)); stop != nullptr && FClick) {
-        wxCommandEvent click(wxEVT_BUTTON, wxID_STOP);
-        click.SetEventObject(stop);
-        stop->ProcessWindowEvent(click);
-        Stop();
-      }
+      ShownAfter.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart));
+      if (FButtons.empty()) return;
+      const int id = FButtons[std::min(ShownAfter.size(), FButtons.size()) - 1];
+      auto* button = dynamic_cast<wxButton*>(box->FindWindow(id));
+      ASSERT_NE(button, nullptr);
+      wxCommandEvent click(wxEVT_BUTTON, id);
+      click.SetEventObject(button);
+      button->ProcessWindowEvent(click);
+      return;
     }
   }
   std::string Said;
+  std::vector<std::chrono::milliseconds> ShownAfter;  // when each box showed
 
  private:
-  bool FClick;
+  std::vector<int> FButtons;
+  std::chrono::steady_clock::time_point FStart;
 };
 
+// The box comes only after the call has run 2 s; "继续等待" closes it and lets the call go on
+// (the box comes again later), "停止插件" ends it with the page as it was.
 TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
+  using namespace std::chrono_literals;
   Prepare();
   const TState before = State();
-  TStopClicker clicker;
-  clicker.Start(100);
+  TBoxAnswerer answerer({wxID_CANCEL, wxID_STOP});  // 继续等待, then 停止插件
+  answerer.Begin();
   ChoosePlugIn(PlugInFile("EndlessLoop"));
-  clicker.Stop();
-  EXPECT_EQ(clicker.Said, "插件“EndlessLoop”仍在运行。");
+  answerer.Stop();
+  EXPECT_EQ(answerer.Said, "插件“EndlessLoop”仍在运行。");
+  ASSERT_EQ(answerer.ShownAfter.size(), 2u);
+  EXPECT_GE(answerer.ShownAfter[0], 2000ms) << "the box came before the call had run 2 s";
+  EXPECT_GE(answerer.ShownAfter[1] - answerer.ShownAfter[0], 4000ms) << "继续等待 did not keep the box away";
   EXPECT_EQ(State(), before);
   EXPECT_EQ(User.Messages, std::vector<std::string>{"插件“EndlessLoop”已被停止，文档没有改变。"});
   for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(dynamic_cast<wxDialog*>(window) && window->IsShown());
@@ -266,10 +283,10 @@ TEST_F(PlugInHostsTest, DropOnTheEditorIsRefusedWhileACallRuns) {
   const TState before = State();
   TDropper dropper(Window->SourceEditor);
   dropper.Start(300);
-  TStopClicker clicker;
-  clicker.Start(100);
+  TBoxAnswerer stopper({wxID_STOP});
+  stopper.Begin();
   ChoosePlugIn(PlugInFile("EndlessLoop"));
-  clicker.Stop();
+  stopper.Stop();
   EXPECT_EQ(dropper.Result, wxDragNone);
   EXPECT_EQ(State(), before);
   EXPECT_EQ(TDropper::Drop(Window->SourceEditor), wxDragCopy);
@@ -286,8 +303,8 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
     GTEST_SKIP() << "built without X11";
   Window->Show();
   Window->SourceEditor->SetWholeText(TPageText(""));
-  TStopClicker watcher(false);
-  watcher.Start(50);
+  TBoxAnswerer watcher({});
+  watcher.Begin();
   ChoosePlugIn(PlugInFile("OwnWindow"));
   watcher.Stop();
   EXPECT_EQ(watcher.Said, "");

@@ -44,15 +44,16 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
       escapedAt = wxGetLocalTimeMillis();
       return;
     }
-#ifdef _WIN32
-    // The system's Yes/No box takes no Escape: still up half a second later, it is answered Yes,
-    // and the save dialog that brings up is cancelled, which abandons the command too.
-    if (wxGetLocalTimeMillis() - escapedAt < 500) return;
+    // Still up a second and a half after Escape. The system's Yes/No box on Windows takes no Escape:
+    // it is answered Yes, and the save dialog that brings up is cancelled, which abandons the
+    // command too. Elsewhere Escape must have closed it; Return ends the test's wait all the same.
+    if (wxGetLocalTimeMillis() - escapedAt < 1500) return;
     ++upAfterEscape;
+#ifdef _WIN32
     user.FileAnswers.push_back({false, {}});
+#endif
     wxUIActionSimulator().Char(WXK_RETURN);
     step = Answered;
-#endif
   });
   timer.Start(50);
   for (wxMenuItem* command : {window->ExitItem, window->NewItem}) {

@@ -35,6 +35,16 @@ inline std::string SystemText(TSystemError error) {
 #endif
 }
 
+// The system's text as the last sentence of a report: the C library's texts end without a stop,
+// the Windows message table's end in one ("。" in Chinese, "." in English).
+inline std::string SystemSentence(TSystemError error) {
+#ifdef _WIN32
+  return SystemText(error);
+#else
+  return SystemText(error) + ".";
+#endif
+}
+
 #ifdef _WIN32
 inline constexpr TSystemError FileMissing{ENOENT, ERROR_FILE_NOT_FOUND};
 inline constexpr TSystemError FolderMissing{ENOENT, ERROR_PATH_NOT_FOUND};

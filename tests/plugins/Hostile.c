@@ -13,12 +13,13 @@
  *   CLOSE_ALL_FILES    closes every file descriptor, then returns a result (POSIX)
  *   FORK_CHILD         starts a child process that keeps running and returns its process
  *                      number as Fragment (POSIX)
+ *   DETACHED_CHILD     as FORK_CHILD, but the child leaves for a session of its own (setsid)
  *   PRINTS             prints to standard output and standard error, then returns "printed"
  * PLUGIN_NAME is the name reported. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD)
+#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD)
 #include <unistd.h>
 #endif
 
@@ -84,6 +85,13 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
 #elif defined(FORK_CHILD)
   pid_t child = fork();
   if (child == 0) {
+    for (;;) pause();
+  }
+  snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);
+#elif defined(DETACHED_CHILD)
+  pid_t child = fork();
+  if (child == 0) {
+    setsid(); /* a session and process group of its own, as a daemon makes */
     for (;;) pause();
   }
   snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);

@@ -1,7 +1,8 @@
 /* Test plug-ins that probe the host's defences, one per build; the macro picks the probe.
- *   UNASKED_REPLY  returns "call <n>" (n counts the calls); at its first call it leaves a child
- *                  behind that, a moment after the call, writes a whole call reply frame
- *                  (fragment "unasked") to the host's channel, descriptor 3 (POSIX)
+ *   UNASKED_REPLY  returns "call <n>" (n counts the calls); at its first call it starts a thread
+ *                  that, a moment after the call, writes a whole call reply frame (fragment
+ *                  "unasked") to the host's channel, descriptor 3 (POSIX), then makes the file
+ *                  $QUORVEL_PROBE_MARK, when set, to say the frame is written
  *   UNASKED_QUERY  at its name query leaves a child behind that, 100 ms later, writes a whole
  *                  query reply frame (name and description "Forged") for the next library's
  *                  query to descriptor 3 (POSIX)
@@ -13,17 +14,26 @@
  *   SLOW_EXIT      takes 3 s over its name, then ends its process with exit status 5
  *   SELECTION_OVERRUN writes 64 bytes past the NUL of the selection it is lent and returns true
  *                  with the fragment "overran"
+ *   RAW_FORK_QUERY as UNASKED_QUERY, but its child is made with the clone system call itself,
+ *                  as a runtime with its own process code does, not through the C library (Linux)
  * PLUGIN_NAME is the name reported. */
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #if defined(LIST_FDS)
 #include <dirent.h>
-#include <stdlib.h>
 #endif
 
 #include "plugins/QuorvelPlugIn.h"
+
+#if defined(RAW_FORK_QUERY)
+#define UNASKED_QUERY
+#include <sys/syscall.h>
+/* A fork the C library never hears of: no handler registered with pthread_atfork runs. */
+#define fork() ((pid_t)syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0))
+#endif
 
 #if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
 /* Frames in the host protocol's own form: type, payload size (4 bytes), the number of the request
@@ -113,6 +123,18 @@ static void WriteUnaskedReply(void) {
   for (int i = 0; i < 3; ++i) at += PutBuffer(payload + at, "");
   WriteFrame(7, 3, payload, at);
 }
+
+/* A thread of the host's own: unlike a child process, it shares the channel. */
+#include <pthread.h>
+static void* UnaskedReplyWriter(void* unused) {
+  (void)unused;
+  usleep(300 * 1000);
+  WriteUnaskedReply();
+  const char* mark = getenv("QUORVEL_PROBE_MARK");
+  FILE* file = mark != NULL ? fopen(mark, "w") : NULL;
+  if (file != NULL) fclose(file);
+  return NULL;
+}
 #endif
 
 QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindow, const char* Selection,
@@ -123,11 +145,8 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
   Fragment[0] = BodyTail[0] = BodyAttributes[0] = HeadTail[0] = '\0';
 #if defined(UNASKED_REPLY)
   static int calls = 0;
-  if (++calls == 1 && fork() == 0) {
-    usleep(300 * 1000);
-    WriteUnaskedReply();
-    for (;;) pause();
-  }
+  pthread_t writer;
+  if (++calls == 1 && pthread_create(&writer, NULL, UnaskedReplyWriter, NULL) == 0) pthread_detach(writer);
   snprintf(Fragment, QUORVEL_HTML_SIZE, "call %d", calls);
 #elif defined(SELECTION_OVERRUN)
   if (Selection != NULL) memset((char*)Selection + strlen(Selection) + 1, 'X', 64);

@@ -5,6 +5,7 @@
 # on its stderr. Also checks that the browser engine is loaded only when the preview is entered.
 set -euo pipefail
 exe=$1
+. "$(dirname "$0")/editor.sh"
 work=$(mktemp -d)
 log=$work/stderr
 pids=()
@@ -14,6 +15,7 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb gave no display"; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -24,37 +26,14 @@ pid=$!
 pids+=($pid)
 
 engine_loaded() { grep -q -E 'libwebkit2gtk|libjavascriptcoregtk' "/proc/$pid/maps"; }
-# Waits up to 20 s for a condition, polling.
-wait_for() {
-  for _ in $(seq 1 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-window() { win=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorvel$' 2>/dev/null | head -n1) && [ -n "$win" ]; }
 
-wait_for window || { echo "no window titled Quorvel appeared"; cat "$log"; exit 1; }
+wait_for editor_window || { echo "no window titled Quorvel appeared"; cat "$log"; exit 1; }
 if engine_loaded; then echo "the browser engine is loaded before the preview is entered"; exit 1; fi
-xdotool windowfocus --sync "$win"
+focus_window "$win"
 xdotool key --clearmodifiers ctrl+Next   # the next tab: the preview
 wait_for engine_loaded || { echo "entering the preview did not load the browser engine"; cat "$log"; exit 1; }
 xdotool key --clearmodifiers ctrl+Prior  # back to the source
-# The File menu is open once the program shows one window more than its main window.
-visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(visible)
-menu=""
-for _ in $(seq 1 100); do
-  xdotool key --clearmodifiers alt+f
-  for _ in $(seq 1 10); do
-    [ "$(visible)" -gt "$before" ] && { menu=yes; break 2; }
-    sleep 0.05
-  done
-done
-[ -n "$menu" ] || { echo "the File menu did not open"; exit 1; }
-xdotool key x
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-wait_for ended || { echo "editor did not end after File > Exit"; exit 1; }
+choose_file_exit
 wait "$pid" || { echo "editor ended with an error"; cat "$log"; exit 1; }
 
 if grep -E '(Gtk|Gdk|GLib|GLib-GObject|GLib-GIO|Pango|GdkPixbuf)-(WARNING|CRITICAL)' "$log"; then

@@ -20,15 +20,18 @@ namespace {
 struct TRoom {
   std::string Folder;
   int Rank;  // a room includes itself and rooms of a lower rank only
+  bool Gui;  // only these include the toolkit's headers and one another
 };
 
-// Bottom first. Rooms of one rank are peers and include none of each other.
+// Bottom first. Rooms of one rank are peers and include none of each other. The checker is a
+// program of its own on top of the core: no room includes it.
 const TRoom Rooms[] = {
-    {"platform", 0}, {"text", 1},    {"common", 2}, {"undo", 2}, {"plugins", 2},
-    {"tools/plugin-check", 3},       {"ui", 4},     {"help", 5}, {"app", 6},
+    {"platform", 0, false}, {"text", 1, false}, {"common", 2, false}, {"undo", 2, false},
+    {"plugins", 2, false},  {"ui", 4, true},    {"help", 5, true},    {"app", 6, true},
+    {"tools/plugin-check", 7, false},
 };
-// The lowest rank at which the toolkit's headers may appear.
-constexpr int FirstGuiRank = 4;
+// Headers of the toolkit and of the windowing systems under it.
+const char* const ToolkitHeaders[] = {"wx/", "gtk/", "gdk/", "glib", "X11/", "webkit"};
 // Data anyone may include (icons as bytes).
 const char* const DataFolder = "resources";
 
@@ -68,6 +71,12 @@ std::vector<TInclude> IncludesOf(const fs::path& file) {
   return found;
 }
 
+bool IsToolkitHeader(const std::string& target) {
+  for (const char* prefix : ToolkitHeaders)
+    if (target.starts_with(prefix)) return true;
+  return false;
+}
+
 class TChecker {
  public:
   explicit TChecker(fs::path root) : FRoot(std::move(root)) {}
@@ -76,10 +85,10 @@ class TChecker {
     const TRoom* room = RoomOf(relative);
     for (const TInclude& include : IncludesOf(FRoot / relative)) {
       const std::string where = relative + ":" + std::to_string(include.Line) + ": ";
-      if (include.Target.starts_with("wx/") && room != nullptr && room->Rank < FirstGuiRank)
-        Fail(where + "the toolkit header " + include.Target + " below the GUI rooms");
-      if (!include.Quoted) continue;
-      const std::string target = ResolveQuoted(relative, include.Target);
+      if (room != nullptr && !room->Gui && IsToolkitHeader(include.Target))
+        Fail(where + "the toolkit header " + include.Target + " outside the GUI rooms");
+      // The source folder is on the include path, so a file of the tree may come in brackets too.
+      const std::string target = Resolve(relative, include);
       if (target.empty()) continue;  // not a file of this tree
       if (target.starts_with(std::string(DataFolder) + "/")) continue;
       const std::string from = UnitOf(relative), to = UnitOf(target);
@@ -87,9 +96,9 @@ class TChecker {
       if (room == nullptr) continue;  // tests, benchmarks, fuzz targets and examples sit on top
       const TRoom* targetRoom = RoomOf(target);
       if (targetRoom == room) continue;
-      if (targetRoom == nullptr || targetRoom->Rank >= room->Rank)
+      if (targetRoom == nullptr || targetRoom->Rank >= room->Rank || (targetRoom->Gui && !room->Gui))
         Fail(where + "includes " + target + (targetRoom ? " of the room " + targetRoom->Folder : std::string()) +
-             " from the lower room " + room->Folder);
+             ", which the room " + room->Folder + " may not include");
     }
   }
 
@@ -120,12 +129,17 @@ class TChecker {
   int Failures() const { return FFailures; }
 
  private:
-  // The file a quoted include names, relative to the tree's root: from the including file's
-  // folder first, then from the root, as the compiler looks. Empty when it is none of the tree's.
-  std::string ResolveQuoted(const std::string& from, const std::string& target) const {
-    const fs::path besides = fs::path(from).parent_path() / target;
-    for (const fs::path& candidate : {besides, fs::path(target)})
-      if (fs::is_regular_file(FRoot / candidate)) return candidate.lexically_normal().generic_string();
+  // The file an include names, relative to the tree's root: a quoted one from the including
+  // file's folder first, then from the root, as the compiler looks. Empty when it is none of the
+  // tree's (or lies outside it).
+  std::string Resolve(const std::string& from, const TInclude& include) const {
+    std::vector<fs::path> candidates;
+    if (include.Quoted) candidates.push_back(fs::path(from).parent_path() / include.Target);
+    candidates.push_back(fs::path(include.Target));
+    for (const fs::path& candidate : candidates) {
+      const std::string normal = candidate.lexically_normal().generic_string();
+      if (!normal.starts_with("..") && fs::is_regular_file(FRoot / normal)) return normal;
+    }
     return {};
   }
 

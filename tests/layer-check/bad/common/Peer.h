@@ -1,0 +1,3 @@
+// A room that includes its peer.
+#pragma once
+#include "undo/Stack.h"

@@ -1,0 +1,3 @@
+// An upward include in brackets.
+#pragma once
+#include <app/Window.h>

@@ -1,0 +1,2 @@
+// An upward include through the parent folder.
+#include "../ui/Box.h"

@@ -1,0 +1,2 @@
+// A windowing system header in a core room.
+#include <gtk/gtk.h>

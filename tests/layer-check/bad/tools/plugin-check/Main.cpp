@@ -1,0 +1,2 @@
+// The checker program reaching into a GUI room.
+#include "ui/Box.h"

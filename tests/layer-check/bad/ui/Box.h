@@ -1,0 +1,2 @@
+// A room above the core.
+#pragma once

@@ -1,0 +1,2 @@
+// A peer of common/.
+#pragma once
