@@ -10,7 +10,17 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 
 "$root/scripts/deps.sh"
 
-cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON >/dev/null
+# The run has a temporary folder and a home of its own, removed at its end however it ends: what
+# the tests make (pages, preview files, the browser engine's data) lands in neither /tmp nor the
+# user's home. The toolkit cache for Windows stays where it is, shared between runs.
+export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
+trap 'rm -rf "$run_dir"' EXIT
+mkdir -p "$run_dir/tmp" "$run_dir/home"
+export TMPDIR=$run_dir/tmp HOME=$run_dir/home
+unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
+
+cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF >/dev/null
 cmake --build "$builds/test"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --output-on-failure
 

@@ -30,11 +30,12 @@ for run in "C.UTF-8 1252" "zh_CN.UTF-8 936"; do
   echo "Windows core tests under Wine, locale $1, ANSI code page $2:"
   LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" --timeout 900 --output-on-failure
 done
-"$wineserver" -w
+timeout 120 "$wineserver" -w
 
 # ---- i686: build, then the exports of every plug-in ----------------------------------------
 build32=$builds/windows-i686
-"$root/scripts/windows/build-core.sh" i686 "$build32"
+# Only what is checked here: the plug-ins (the core tests cannot run).
+"$root/scripts/windows/build-core.sh" i686 "$build32" quorvel_sample_plugins quorvel_test_plugins
 
 # The names in a library's export table, sorted, on one line.
 exports() {

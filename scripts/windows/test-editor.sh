@@ -255,6 +255,6 @@ else
 fi
 exit_editor
 
-"$wineserver" -w || true
+timeout 120 "$wineserver" -w || true
 echo "Windows editor end to end: $failed failures"
 [ "$failed" -eq 0 ]

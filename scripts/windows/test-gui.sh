@@ -19,8 +19,8 @@ if [ "${1:-}" = --on-display ]; then
     timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
   done
   echo "Windows GUI tests under Wine, ANSI code page 936:"
-  QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --output-on-failure
-  "$wineserver" -w
+  QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --timeout 1200 --output-on-failure
+  timeout 120 "$wineserver" -w
   echo "The Windows editor end to end under Wine, ANSI code page 936:"
   wine=$wine wineserver=$wineserver "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
   exit

@@ -24,5 +24,5 @@ if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
     done
   } >"$WINEPREFIX/quorvel-fonts.reg"
   timeout 120 "$wine" regedit /S "Z:${WINEPREFIX//\//\\}\\quorvel-fonts.reg" >/dev/null 2>&1
-  "$wineserver" -w
+  timeout 120 "$wineserver" -w
 fi
