@@ -118,22 +118,6 @@ TEST(HostDefences, HostOfAPlugInIgnoringTermEndsWhenTheEditorIsKilled) {
   EXPECT_TRUE(ended) << "host " << host << " still runs after the editor was killed";
 }
 
-bool IsZombie(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
-
-long ParentOf(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return std::stol(line.substr(close + 4));
-}
-
 // A host that dies between calls (a plug-in's own thread crashing it, the system ending it) is
 // reaped at the next choice of any plug-in, not left a zombie until its own is chosen again.
 TEST(HostDefences, HostThatDiesBetweenCallsIsNotLeftAZombie) {

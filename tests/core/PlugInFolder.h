@@ -7,24 +7,17 @@
 #include <random>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/SystemPaths.h"
 
 class TPlugInFolder {
  public:
-  TPlugInFolder() {
-    std::random_device random;
-    FPath = std::filesystem::temp_directory_path() / ("quorvel_plugins_" + std::to_string(random()));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TPlugInFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-  }
+  TPlugInFolder() = default;
   TPlugInFolder(const TPlugInFolder&) = delete;
   TPlugInFolder& operator=(const TPlugInFolder&) = delete;
 
   // The folder as the host takes it: with a separator at the end.
-  std::string Dir() const { return FPath.string() + PathDelimiter(); }
+  std::string Dir() const { return FFolder.Path().string() + PathDelimiter(); }
 
   // Copies the built test plug-in plugIn (no suffix) under fileName (the default: plugIn plus
   // the library suffix). Returns the file name.
@@ -44,5 +37,6 @@ class TPlugInFolder {
   void Remove(const std::string& fileName) { std::filesystem::remove(FPath / fileName); }
 
  private:
-  std::filesystem::path FPath;
+  TTempFolder FFolder{"quorvel_plugins_"};
+  const std::filesystem::path FPath = FFolder.Path();
 };

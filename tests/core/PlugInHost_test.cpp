@@ -391,18 +391,6 @@ TEST_F(InvokeTest, PiecesFromAPlugInMergeIntoThePage) {
 
 namespace {
 
-// A process that is running: it exists and is not a zombie waiting for a parent to reap it.
-
-long ParentOf(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  char state = 0;
-  long parent = 0;
-  rest >> state >> parent;
-  return parent;
-}
 
 TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
   TPlugInFolder folder;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ErrorOf.h"
+#include "TempFolder.h"
 #include "platform/QuorvelError.h"
 
 #ifndef _WIN32
@@ -49,16 +50,9 @@ namespace {
 
 class TextFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    FDir = fs::temp_directory_path() / ("quorvel_textfile_" + std::to_string(random()));
-    fs::create_directories(FDir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(FDir, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(FDir, ignored);
-  }
+  // A folder of the test's own, gone with everything in it when the test ends.
+  TTempFolder FFolder{"quorvel_textfile_"};
+  const fs::path FDir = FFolder.Path();
 
   std::string Path(const std::string& name) const { return (FDir / name).string(); }
 
@@ -78,7 +72,6 @@ class TextFileTest : public testing::Test {
     return names;
   }
 
-  fs::path FDir;
 };
 
 // Every byte value, CR LF and lone breaks, and no final line break: nothing is translated.

@@ -14,6 +14,7 @@
 
 #include "MainWindowFixture.h"
 #include "SystemText.h"
+#include "TempFolder.h"
 #include "app/QuorvelApp.h"
 #include "ui/AskYesNo.h"
 #include "platform/SystemPaths.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) { return LoadFileBytes(path); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -31,27 +31,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 class DocumentsTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    // A parameterised test's name holds "/": one folder per test, not a folder in a folder.
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    Dir = fs::temp_directory_path() / ("quorvel-docs-" + std::to_string(getpid()) + "-" + name);
-    RemoveFolder();
-    fs::create_directories(Dir);
-  }
-  void TearDown() override {
-    RemoveFolder();
-    MainWindowFixture::TearDown();
-  }
-  // Windows deletes no read-only file: the tests' read-only files become writable first.
-  void RemoveFolder() {
-    std::error_code ignored;
-    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(Dir, ignored))
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(Dir);
-  }
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
     Choose(Window->OpenItem);
@@ -60,7 +39,10 @@ class DocumentsTest : public MainWindowFixture {
     User.FileAnswers.push_back({true, path});
     Choose(Window->SaveItem);
   }
-  fs::path Dir;
+
+  // A folder of the test's own, gone with everything in it when the test ends.
+  TTempFolder Folder{"quorvel-docs-"};
+  const fs::path Dir = Folder.Path();
 };
 
 struct TCorpusCase {
@@ -95,7 +77,7 @@ TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
     EXPECT_EQ(Window->FileName(), file);
     EXPECT_FALSE(Window->SourceEditor->GetModified());
     Choose(Window->SaveItem);
-    const std::string saved = ReadFile(file);
+    const std::string saved = LoadFileBytes(file);
     EXPECT_EQ(saved.size(), c.Saved.size());
     EXPECT_TRUE(saved == c.Saved);
   }
@@ -107,7 +89,7 @@ TEST_F(DocumentsTest, SaveWritesTheNameAsGivenAndOverwrites) {
   const fs::path page = Dir / "page";
   WriteFile(page, "old");
   SaveAs(page);
-  EXPECT_EQ(ReadFile(page), Template);
+  EXPECT_EQ(LoadFileBytes(page), Template);
   EXPECT_EQ(Window->FileName(), page);
   EXPECT_FALSE(fs::exists(Dir / "page.htm"));
   EXPECT_TRUE(User.Questions.empty());
@@ -175,7 +157,7 @@ TEST_F(DocumentsTest, FailedSaveReportsKeepsTheFileAndTheName) {
               "Cannot create file \"" + PathToUtf8(target) + "\". " + SystemSentence(c.Error));
     EXPECT_TRUE(Window->FileName().empty());
     if (existed) {
-      EXPECT_EQ(ReadFile(target), "kept");
+      EXPECT_EQ(LoadFileBytes(target), "kept");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()),
               filesBefore);  // no temporary left
@@ -236,7 +218,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   if (c.Named) SaveAs(target);
   if (c.Modified) Type("<p>mine</p>");
   const std::string text = Window->SourceEditor->GetFileText().Bytes;
-  const std::string onDisk = c.Named ? ReadFile(target) : std::string();
+  const std::string onDisk = c.Named ? LoadFileBytes(target) : std::string();
   if (c.SaveFails && c.Named) fs::permissions(target, fs::perms::owner_read);
   if (c.SaveFails && !c.Named) {
     WriteFile(target, "");
@@ -272,11 +254,11 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
   }
   EXPECT_EQ(User.Errors.size(), c.SaveFails ? 1u : 0u);
   if (c.Written) {
-    EXPECT_EQ(ReadFile(target), text);
+    EXPECT_EQ(LoadFileBytes(target), text);
   } else if (c.Named) {
-    EXPECT_EQ(ReadFile(target), onDisk);
+    EXPECT_EQ(LoadFileBytes(target), onDisk);
   } else if (c.SaveFails) {
-    EXPECT_EQ(ReadFile(target), "");
+    EXPECT_EQ(LoadFileBytes(target), "");
   } else {
     EXPECT_FALSE(fs::exists(target));
   }
@@ -403,7 +385,7 @@ TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
   Choose(Window->SaveItem);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("Line 4 "), std::string::npos) << User.Errors[0].Text;
-  EXPECT_EQ(ReadFile(file), "one\rtwo\nthree\r\n");
+  EXPECT_EQ(LoadFileBytes(file), "one\rtwo\nthree\r\n");
   EXPECT_TRUE(Window->SourceEditor->GetModified());
 
   // Selected for a plug-in, the same character is named on its line of the document too.

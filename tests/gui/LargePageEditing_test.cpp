@@ -10,6 +10,7 @@
 
 #include "MainWindowFixture.h"
 #include "TempFolder.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ std::string LargePage(const std::string& lineBreak, int lines) {
   return page + "</body>" + lineBreak + "</html>" + lineBreak;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // Equal texts, or where they first differ (the texts are too long to print whole).
 testing::AssertionResult Same(const std::string& actual, const std::string& expected) {
@@ -82,12 +77,6 @@ class LargePageEditingTest : public MainWindowFixture {
     }
     FAIL() << "the layout never ended";
   }
-  void ChooseCounter() {
-    const auto& list = Window->PlugInList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == PlugInFile("Counter")) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
-    FAIL() << "no Counter plug-in";
-  }
   std::string Text() { return Window->SourceEditor->GetFileText().Bytes; }
   long Caret() { return Window->SourceEditor->GetCurrentPos(); }
 
@@ -119,7 +108,7 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
     const long middle = Window->SourceEditor->PositionFromLine(Lines / 2);
     Window->SourceEditor->SetEmptySelection(middle);
     ASSERT_TRUE(HalfLaidOut());
-    ChooseCounter();
+    ChoosePlugIn(PlugInFile("Counter"));
     const std::string stepped = Text();
     // The fragment (the plug-in's count) went in at the caret, and the caret stands right after it.
     std::size_t lineStart = 0;
@@ -140,7 +129,7 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
     // Save before the layout is done writes the whole text, and the flag clears.
     User.FileAnswers.push_back({true, path});
     Choose(Window->SaveItem);
-    EXPECT_TRUE(Same(ReadFile(path), typed));
+    EXPECT_TRUE(Same(LoadFileBytes(path), typed));
     EXPECT_FALSE(Window->SourceEditor->GetModified());
     EXPECT_TRUE(User.Errors.empty());
     EXPECT_TRUE(User.Messages.empty());

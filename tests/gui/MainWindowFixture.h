@@ -37,6 +37,13 @@ protected:
     event.SetEventObject(Window);
     Window->ProcessWindowEvent(event);
   }
+  // Chooses the plug-in of that library file from the 插件 menu.
+  void ChoosePlugIn(const std::string& fileName) {
+    const auto& list = Window->PlugInList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(i)));
+    ADD_FAILURE() << fileName << " is not listed";
+  }
   // Types text (UTF-8) at the end of the document, as the user would.
   void Type(const std::string& text) {
     Window->SourceEditor->DocumentEnd();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "MainWindowFixture.h"
+#include "TempFolder.h"
 #include "RecordingBrowser.h"
 #include "text/CodePage.h"
 #include "platform/TextFile.h"
@@ -23,18 +24,6 @@ const std::string Utf8Page =
 
 class PageEncodingsTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    Dir = fs::temp_directory_path() / ("quorvel-encodings-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override {
-    fs::remove_all(Dir);
-    MainWindowFixture::TearDown();
-  }
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = Dir / name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -43,12 +32,6 @@ class PageEncodingsTest : public MainWindowFixture {
   void Open(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
     Choose(Window->OpenItem);
-  }
-  void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Window->PlugInList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
-    ADD_FAILURE() << fileName << " is not listed";
   }
   // Selects the first occurrence of utf8 in the editor.
   void Select(const std::string& utf8) {
@@ -61,7 +44,9 @@ class PageEncodingsTest : public MainWindowFixture {
   std::string EncodingField() { return std::string(Window->StatusBar->GetStatusText(1).utf8_str()); }
   std::string Hint() { return std::string(Window->StatusBar->GetStatusText(0).utf8_str()); }
 
-  fs::path Dir;
+  // A folder of the test's own, gone with everything in it when the test ends.
+  TTempFolder Folder{"quorvel-encodings-"};
+  const fs::path Dir = Folder.Path();
 };
 
 TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {

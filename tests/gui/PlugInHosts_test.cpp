@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "ProcessState.h"
 #include "app/PlugInWait.h"
 
 namespace {
@@ -50,12 +51,6 @@ std::string Crashed(const std::string& name) { return "插件“" + name + "”�
 
 class PlugInHostsTest : public MainWindowFixture {
  protected:
-  void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Window->PlugInList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
-    ADD_FAILURE() << fileName << " is not listed";
-  }
   // What a user sees of the document and of Undo.
   struct TState {
     std::string Text;
@@ -188,22 +183,6 @@ TEST_F(PlugInHostsTest, EndlessPlugInIsStoppedThroughTheBoxAndNothingChanges) {
 }
 
 #ifndef _WIN32
-// The state letter of a process in /proc ('Z' for a zombie), '?' when there is none.
-char ProcessState(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 ? line[close + 2] : '?';
-}
-
-long ParentOf(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  return std::stol(line.substr(line.rfind(')') + 4));
-}
-
 // Runs the window's events for a while, as its message loop would while the user does nothing.
 void RunEventsFor(std::chrono::milliseconds time) {
   const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
@@ -224,7 +203,7 @@ TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
   ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
   kill(static_cast<pid_t>(host), SIGKILL);
   RunEventsFor(std::chrono::milliseconds(800));
-  EXPECT_EQ(ProcessState(host), '?') << "host " << host << " is still there";
+  EXPECT_EQ(StateOf(host), '?') << "host " << host << " is still there";
 }
 
 // Processes this one started that are still running, as /proc lists them.
@@ -234,7 +213,7 @@ std::vector<long> RunningChildren() {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const long pid = std::stol(name);
-    if (ProcessState(pid) != '?' && ProcessState(pid) != 'Z' && ParentOf(pid) == static_cast<long>(getpid()))
+    if (StateOf(pid) != '?' && StateOf(pid) != 'Z' && ParentOf(pid) == static_cast<long>(getpid()))
       children.push_back(pid);
   }
   return children;
@@ -252,7 +231,7 @@ TEST_F(PlugInHostsTest, HostKeptAfterAContractBreachIsReapedWhenItDiesLater) {
   ASSERT_EQ(started.size(), 1U);
   kill(static_cast<pid_t>(started[0]), SIGKILL);
   RunEventsFor(std::chrono::milliseconds(800));
-  EXPECT_EQ(ProcessState(started[0]), '?') << "host " << started[0] << " is still there";
+  EXPECT_EQ(StateOf(started[0]), '?') << "host " << started[0] << " is still there";
 }
 #endif  // _WIN32
 

@@ -29,9 +29,6 @@ class PlugInsTest : public MainWindowFixture {
     ADD_FAILURE() << fileName << " is not listed";
     return 0;
   }
-  void ChoosePlugIn(const std::string& fileName) {
-    Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(IndexOf(fileName))));
-  }
   // Puts text into the editor, selects [start, start + length) of it and runs the plug-in.
   void RunOn(const std::string& text, std::size_t start, std::size_t length, const std::string& plugIn) {
     Window->SourceEditor->SetWholeText(TPageText(text));

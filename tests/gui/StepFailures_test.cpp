@@ -17,8 +17,9 @@
 #include <wx/menu.h>
 
 #include "MainWindowFixture.h"
-#include "ui/AskYesNo.h"
 #include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
+#include "ui/AskYesNo.h"
 
 #ifndef _WIN32
 // On Windows the toolkit is linked into the test program, so the control's allocations cannot be
@@ -75,23 +76,11 @@ std::string LargeBody() {
   return body;
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 #endif  // _WIN32
 
 class StepFailuresTest : public MainWindowFixture {
  protected:
-  void ChoosePlugIn(const std::string& fileName) {
-    const auto& list = Window->PlugInList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == fileName) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems().at(i)));
-    ADD_FAILURE() << fileName << " is not listed";
-  }
   std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
 };
 
@@ -138,7 +127,7 @@ TEST_F(StepFailuresTest, OpenTheControlHasNoMemoryForKeepsTheOpenDocumentAndItsF
   const std::string shown = Window->SourceEditor->GetFileText().Bytes;
   const std::string name = PathToUtf8(Window->FileName());
   Choose(Window->SaveItem);  // Save, as the user does after an error
-  EXPECT_EQ(ReadFile(mine), "<p>my page</p>\r\n") << "editor showed \"" << shown.substr(0, 40)
+  EXPECT_EQ(LoadFileBytes(mine), "<p>my page</p>\r\n") << "editor showed \"" << shown.substr(0, 40)
                                                   << "\" under the name " << name;
   fs::remove_all(dir);
 }

@@ -14,8 +14,14 @@ class TTempFolder {
     do FPath = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
     while (!std::filesystem::create_directory(FPath));
   }
+  // Windows deletes no read-only file, and no file of a folder without write permission: every
+  // file and folder in it becomes writable first.
   ~TTempFolder() {
     std::error_code ignored;
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FPath, ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(FPath, ignored);
   }
   TTempFolder(const TTempFolder&) = delete;
