@@ -208,4 +208,13 @@ TEST(HostDefences, DISABLED_KnownFault_ChildMadeWithoutTheCLibraryNeverNamesAnot
 }
 
 }  // namespace
+#else
+#include <gtest/gtest.h>
+
+// These defences hold on Windows too, but their probes are POSIX programs (they write to the
+// channel's descriptor, fork, signal): here they show as skipped rather than pass unseen.
+TEST(HostDefences, ProbesArePosixPrograms) {
+  GTEST_SKIP() << "stray frames, a write past the lent selection, the slow-exit scan and hosts ended with a killed "
+                  "editor are tested on Linux only";
+}
 #endif  // _WIN32

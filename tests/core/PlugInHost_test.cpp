@@ -507,4 +507,10 @@ TEST(PlugInHostProcesses, HostAndItsChildrenEndWhenTheEditorIsKilled) {
 }
 
 }  // namespace
+#else
+// The host processes' own tests above read /proc and send POSIX signals: on Windows they show as
+// skipped; the job object that ends hosts with a killed editor is not tested there.
+TEST(PlugInHostProcesses, ProcessTestsArePosixOnly) {
+  GTEST_SKIP() << "hosts and their children ending with the editor are tested on Linux only";
+}
 #endif  // _WIN32

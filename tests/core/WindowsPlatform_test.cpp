@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 
 #include "ErrorOf.h"
 #include "PlugInFolder.h"
+#include "TempFolder.h"
+#include "platform/HostProcess.h"
 #include "common/AppFolders.h"
 #include "text/CodePage.h"
 #include "platform/DynamicLibrary.h"
@@ -209,6 +212,43 @@ TEST(WindowsLibraries, OnlyAFullPathIsLoaded) {
 
 // A host inherits its channel and nothing else: a handle the editor made inheritable (as
 // libraries inside it do) does not reach the plug-in.
+// The host is picked by the machine type in the library's PE header: i386 and AMD64 each get the
+// host of their bitness beside the editor, anything else none (it is left out of the menu).
+TEST(WindowsPlugInHosts, HostIsPickedByTheLibrarysMachineType) {
+  // A DOS stub whose PE header at 0x40 names machine, as far as the picking reads.
+  const auto image = [](std::uint16_t machine, const char* signature = "PE") {
+    std::string bytes(0x40, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3C] = 0x40;
+    bytes += std::string(signature, 2) + std::string(2, '\0');
+    bytes += static_cast<char>(machine & 0xFF);
+    bytes += static_cast<char>(machine >> 8);
+    return bytes;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Host;  // nullptr: none
+  };
+  const TCase cases[] = {
+      {"I386", image(0x014C), "quorvel-plugin-host-i686.exe"},
+      {"Amd64", image(0x8664), "quorvel-plugin-host-x86_64.exe"},
+      {"Arm64", image(0xAA64), nullptr},
+      {"NoPeSignature", image(0x8664, "NE"), nullptr},
+      {"NoMz", "\x7F" "ELF" + std::string(60, '\0'), nullptr},
+      {"CutShort", image(0x8664).substr(0, 0x45), nullptr},
+      {"Empty", "", nullptr},
+  };
+  const TTempFolder folder("quorvel-pe-");
+  const std::filesystem::path beside = std::filesystem::path(GetExecutablePath()).parent_path();
+  for (const TCase& c : cases) {
+    const std::filesystem::path library = folder.Path() / (std::string(c.Name) + ".dll");
+    SaveFileBytes(library, c.Bytes);
+    EXPECT_EQ(HostProgramFor(library), c.Host != nullptr ? beside / c.Host : std::filesystem::path()) << c.Name;
+  }
+}
+
 TEST(WindowsPlugInHosts, AnInheritableHandleOfTheEditorDoesNotReachThePlugIn) {
   TPlugInFolder folder;
   fs::copy_file(fs::path(QUORVEL_TEST_PLUGIN_DIR) / ".." / "ProbePlugIns" / "SetEvent.dll",
