@@ -10,14 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <dirent.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/HostProcess.h"
 #include "platform/QuorvelError.h"
@@ -49,6 +55,95 @@ class TSpawnSetup {
   posix_spawnattr_t Attributes;
 };
 
+#if defined(__linux__)
+// The numbers in a /proc children file, read with async-signal-safe calls only; false when the
+// file cannot be read. At most capacity numbers are kept.
+bool ReadChildren(const char* path, pid_t* pids, int capacity, int& count) {
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  char text[4096];
+  long length = 0;
+  for (ssize_t n; length < static_cast<long>(sizeof text) - 1 &&
+                  (n = read(file, text + length, sizeof text - 1 - static_cast<std::size_t>(length))) > 0;)
+    length += n;
+  close(file);
+  long value = -1;
+  for (long i = 0; i <= length; ++i) {
+    const char c = i < length ? text[i] : ' ';
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+    } else if (value >= 0) {
+      if (count < capacity) pids[count++] = static_cast<pid_t>(value);
+      value = -1;
+    }
+  }
+  return true;
+}
+
+// Ends every process below this one, however far it went from the host's group (a session of
+// its own, say): as the host is a child subreaper, an orphan below it becomes its own child, so
+// killing its children round after round reaches them all. Async-signal-safe: the end of the
+// editor runs it from a signal handler.
+void KillDescendants() {
+  for (int round = 0; round < 200; ++round) {
+    pid_t pids[512];
+    int count = 0;
+    const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return;
+    alignas(8) char entries[4096];
+    for (long n; (n = syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
+      for (long at = 0; at < n;) {
+        // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+        unsigned short length = 0;
+        std::memcpy(&length, entries + at + 16, sizeof length);
+        const char* name = entries + at + 19;
+        if (name[0] >= '0' && name[0] <= '9') {
+          char path[64] = "/proc/self/task/";
+          std::size_t end = std::strlen(path);
+          for (std::size_t i = 0; name[i] != '\0' && end < sizeof path - 10; ++i) path[end++] = name[i];
+          std::memcpy(path + end, "/children", 10);
+          ReadChildren(path, pids, 512, count);
+        }
+        at += length;
+      }
+    }
+    close(tasks);
+    if (count == 0) return;
+    for (int i = 0; i < count; ++i) kill(pids[i], SIGKILL);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+}
+
+// The processes below pid, children before their own children, as /proc lists them now.
+void CollectDescendants(pid_t pid, std::vector<pid_t>& found) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (long child; children >> child;) {
+      found.push_back(static_cast<pid_t>(child));
+      if (found.size() < 4096) CollectDescendants(static_cast<pid_t>(child), found);
+    }
+  }
+}
+
+// True when the credentials the kernel attached to a read name process as the writer.
+bool WrittenBy(msghdr& message, pid_t process) {
+  if ((message.msg_flags & MSG_CTRUNC) != 0) return false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
+    ucred writer{};
+    std::memcpy(&writer, CMSG_DATA(c), sizeof writer);
+    return writer.pid == process;
+  }
+  return false;
+}
+#endif
+
 }  // namespace
 
 struct THostProcess::TNative {
@@ -68,6 +163,13 @@ std::unique_ptr<THostProcess> THostProcess::Start(const std::filesystem::path& p
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     throw TQuorvelError(std::string("socketpair: ") + std::strerror(errno));
   const int ours = ends[0], theirs = ends[1];
+#if defined(__linux__)
+  // Every read on our end then carries the process that wrote it, and one read never joins the
+  // bytes of two writers: what any other process writes into the channel (a child the plug-in made
+  // without the C library, which keeps the host's end) is told apart from the host's own replies.
+  const int passCredentials = 1;
+  setsockopt(ours, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials);
+#endif
 
   TSpawnSetup setup;
   // dup2 onto the child's fixed number clears close-on-exec there; the standard input becomes
@@ -124,8 +226,21 @@ bool THostProcess::Wait(bool forWriting, int timeoutMs) {
 }
 
 std::ptrdiff_t THostProcess::Read(char* buffer, std::size_t size) {
+#if defined(__linux__)
+  iovec data{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = recvmsg(FNative->Channel, &message, MSG_CMSG_CLOEXEC);
+  // Bytes the host did not write break the channel like bytes that make no frame.
+  if (n > 0) return WrittenBy(message, FNative->Pid) ? n : -1;
+#else
   const ssize_t n = recv(FNative->Channel, buffer, size, 0);
   if (n > 0) return n;
+#endif
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
   return -1;
 }
@@ -150,6 +265,16 @@ bool THostProcess::HasEnded() {
 THostProcessEnd THostProcess::End() const { return FNative->How; }
 
 void THostProcess::Kill() {
+#if defined(__linux__)
+  // What the plug-in started and took out of the host's group: stopped first, so that none forks
+  // again meanwhile, then killed. A host that is gone has no descendants left to find.
+  if (!FNative->Ended) {
+    std::vector<pid_t> below;
+    CollectDescendants(FNative->Pid, below);
+    for (const pid_t pid : below) kill(pid, SIGSTOP);
+    for (const pid_t pid : below) kill(pid, SIGKILL);
+  }
+#endif
   // The whole group: the host and any process its plug-in started. The group outlives its
   // leader while members remain, so this also reaches children of a host that has ended.
   kill(-FNative->Pid, SIGKILL);
@@ -192,15 +317,24 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   // group: itself and whatever its plug-in started. The check after it closes the window in
   // which the editor died before the request took effect.
   struct sigaction endGroup {};
-  endGroup.sa_handler = [](int) { kill(0, SIGKILL); };
+  endGroup.sa_handler = [](int) {
+    KillDescendants();
+    kill(0, SIGKILL);
+  };
   sigaction(SIGTERM, &endGroup, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // What the plug-in starts stays below the host even when it leaves the host's group and its
+  // parent ends: orphans come to the host, which ends them with itself.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
 #endif
   if (getppid() != static_cast<pid_t>(parent)) return nullptr;
   // The signal above can be ignored or caught by a plug-in: a thread of the host's own also
   // watches for the editor's end and then ends the whole group.
   std::thread([parent] {
     while (getppid() == static_cast<pid_t>(parent)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+#if defined(__linux__)
+    KillDescendants();
+#endif
     kill(0, SIGKILL);
   }).detach();
   // A fault in the plug-in ends the host with its signal, which the editor and the checker read,
@@ -247,6 +381,9 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
 }
 
 void THostChannel::EndWithChildren() {
+#if defined(__linux__)
+  KillDescendants();
+#endif
   kill(0, SIGKILL);
   _exit(0);
 }

@@ -196,15 +196,15 @@ TEST(HostDefences, WritePastTheLentSelectionDiscardsTheResultLikeAPieceOverrun) 
 }
 
 // A child made with the clone system call runs no pthread_atfork handler: it keeps the scan
-// host's channel and can still answer the next library's question for it.
-// Known fault, kept out of the ordinary run: the ctest test known_fault_raw_fork_child_forges_a_name
-// runs it and expects it to fail until the scan gives each library a channel of its own.
-TEST(HostDefences, DISABLED_KnownFault_ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
+// host's channel and writes an answer to the next library's question. What the host did not
+// write never passes for its answer: each library is listed under its own name.
+TEST(HostDefences, ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
   TPlugInFolder folder;
   AddProbe(folder, "RawForkQuery", So("a"));
   AddProbe(folder, "SlowName", So("b"));
-  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir()))
-    EXPECT_NE(p.Name, "Forged") << "listed for " << p.FileName;
+  std::vector<std::string> names;
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"RawForkQuery", "SlowName"}));
 }
 
 }  // namespace

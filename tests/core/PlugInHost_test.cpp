@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -413,23 +414,76 @@ TEST(PlugInHostProcesses, HostAndWhatItStartedEndWithTheEditorsHosts) {
   EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));
 }
 
-// A child that a plug-in detaches into a session of its own (a helper daemon) must end with its
-// host like any other. Known fault: the host ends its process group only, which the child has
-// left; the ctest test known_fault_detached_child_outlives_its_host runs this.
-TEST(PlugInHostProcesses, DISABLED_KnownFault_DetachedChildEndsWithItsHost) {
-  TPlugInFolder folder;
-  long child = 0;
-  {
-    TPlugInHosts hosts;
-    child = std::stol(hosts.Invoke(folder.Dir(), {"DetachedChild", "", folder.Add("DetachedChild")}, 0, "", KeepWaiting).Fragment);
-    ASSERT_TRUE(IsRunning(child));
-    for (int i = 0; i < 200 && getsid(static_cast<pid_t>(child)) != child; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(getsid(static_cast<pid_t>(child)), child) << "the child did not leave for a session of its own";
+// Waits until the process has left for a session of its own; false after 2 s.
+bool LeftForItsOwnSession(long pid) {
+  for (int i = 0; i < 200 && getsid(static_cast<pid_t>(pid)) != pid; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return getsid(static_cast<pid_t>(pid)) == pid;
+}
+
+// A child that a plug-in detaches into a session of its own (a helper daemon) ends with its
+// host, however the host ends: the editor lets it go, stops a call that hangs, or is killed.
+TEST(PlugInHostProcesses, DetachedChildEndsWithItsHost) {
+  struct TCase {
+    const char* Name;
+    std::function<long(TPlugInFolder&)> Detach;  // leaves a detached child, ends its host; returns the child
+  };
+  const TCase cases[] = {
+      {"HostsLetGo",
+       [](TPlugInFolder& folder) {
+         TPlugInHosts hosts;
+         const long child = std::stol(
+             hosts.Invoke(folder.Dir(), {"DetachedChild", "", folder.Add("DetachedChild")}, 0, "", KeepWaiting).Fragment);
+         EXPECT_TRUE(LeftForItsOwnSession(child));
+         return child;
+       }},
+      {"HangingCallStopped",
+       [](TPlugInFolder& folder) {
+         const std::string mark = folder.Dir() + "child";
+         setenv("QUORVEL_PROBE_MARK", mark.c_str(), 1);
+         TPlugInHosts hosts;
+         long child = 0;
+         EXPECT_THROW(hosts.Invoke(folder.Dir(), {"DetachedThenHang", "", folder.Add("DetachedThenHang")}, 0, "",
+                                   [&](auto, long) {
+                                     std::ifstream written(mark);
+                                     if (child == 0 && written >> child && !LeftForItsOwnSession(child)) child = -1;
+                                     return child != 0 ? TWaitAnswer::Stop : TWaitAnswer::Continue;
+                                   }),
+                      TPlugInStoppedError);
+         unsetenv("QUORVEL_PROBE_MARK");
+         return child;
+       }},
+      {"EditorKilled",
+       [](TPlugInFolder& folder) {
+         folder.Add("DetachedChild");
+         int report[2];
+         EXPECT_EQ(pipe(report), 0);
+         const pid_t editor = fork();
+         if (editor == 0) {
+           close(report[0]);
+           TPlugInHosts hosts;
+           const long child =
+               std::stol(hosts.Invoke(folder.Dir(), {"DetachedChild", "", So("DetachedChild")}, 0, "", KeepWaiting).Fragment);
+           if (LeftForItsOwnSession(child) && write(report[1], &child, sizeof child) == sizeof child) pause();
+           _exit(1);
+         }
+         close(report[1]);
+         long child = 0;
+         if (read(report[0], &child, sizeof child) != sizeof child) child = 0;
+         close(report[0]);
+         kill(editor, SIGKILL);
+         waitpid(editor, nullptr, 0);
+         return child;
+       }},
+  };
+  for (const TCase& c : cases) {
+    TPlugInFolder folder;
+    const long child = c.Detach(folder);
+    ASSERT_GT(child, 0) << c.Name << ": no detached child";
+    const bool ended = EndsWithin(child, std::chrono::milliseconds(3000));
+    if (!ended) kill(static_cast<pid_t>(child), SIGKILL);  // nothing left behind by the test
+    EXPECT_TRUE(ended) << c.Name << ": the detached child " << child << " outlived its host";
   }
-  const bool ended = EndsWithin(child, std::chrono::milliseconds(2000));
-  if (!ended) kill(static_cast<pid_t>(child), SIGKILL);  // nothing left behind by the test
-  EXPECT_TRUE(ended) << "the detached child " << child << " outlived its host";
 }
 
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {

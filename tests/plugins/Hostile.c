@@ -14,12 +14,14 @@
  *   FORK_CHILD         starts a child process that keeps running and returns its process
  *                      number as Fragment (POSIX)
  *   DETACHED_CHILD     as FORK_CHILD, but the child leaves for a session of its own (setsid)
+ *   DETACHED_THEN_HANG starts such a child, writes its process number to the file
+ *                      $QUORVEL_PROBE_MARK, then never returns (POSIX)
  *   PRINTS             prints to standard output and standard error, then returns "printed"
  * PLUGIN_NAME is the name reported. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD)
+#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD) || defined(DETACHED_THEN_HANG)
 #include <unistd.h>
 #endif
 
@@ -95,6 +97,19 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
     for (;;) pause();
   }
   snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);
+#elif defined(DETACHED_THEN_HANG)
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    for (;;) pause();
+  }
+  FILE* mark = getenv("QUORVEL_PROBE_MARK") != NULL ? fopen(getenv("QUORVEL_PROBE_MARK"), "w") : NULL;
+  if (mark != NULL) {
+    fprintf(mark, "%ld", (long)child);
+    fclose(mark);
+  }
+  for (volatile int forever = 1; forever;) {
+  }
 #elif defined(PRINTS)
   /* Bytes that would look like a reply frame if they reached the editor's channel. */
   static const char frame[] = "\x07\x01\x00\x00\x00\x00";
