@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -195,16 +196,46 @@ bool TakeIdentity(int fd, const fs::path& target, const struct stat& existing) {
   return CopyExtendedAttributes(target, fd) && fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
+// The user's own folder for copies of files being written in place: $XDG_STATE_HOME/quorvel, or
+// ~/.local/state/quorvel, made private to the user. Empty when there is none to be had.
+fs::path PrivateCopyFolder() {
+  fs::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') state = xdg;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') state = fs::path(home) / ".local/state";
+  else return {};
+  const fs::path folder = state / "quorvel";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  struct stat info {};
+  // Only a real folder of this user's: the old content of a page is nobody else's to read.
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return {};
+  chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+// A new private file for the old content of target: beside it, or in the user's own folder where
+// target's folder takes no new file (a web root the user may not write, holding a page the user
+// may).
+TSiblingFile CreateCopyOf(const fs::path& target) {
+  TSiblingFile copy = CreateTemporaryBeside(target, 0600);
+  if (copy.Fd.Get() >= 0 || (errno != EACCES && errno != EPERM)) return copy;
+  const int besideError = errno;
+  const fs::path folder = PrivateCopyFolder();
+  if (!folder.empty()) copy = CreateUniqueFile(folder, "copy-", "", 0600);
+  if (copy.Fd.Get() < 0) errno = besideError;
+  return copy;
+}
+
 // Writes bytes over target's own content, keeping the file itself (its links, owner, group and
-// attributes). A copy of the old content stays beside it until the new one is on the disk, and
-// is put back when writing fails.
+// attributes). A copy of the old content stays beside it (or in the user's own folder) until the
+// new one is on the disk, and is put back when writing fails.
 void WriteInPlace(const fs::path& shownPath, const fs::path& target, std::string_view bytes) {
   TFd file(open(target.c_str(), O_RDWR | O_CLOEXEC));
   if (file.Get() < 0) FailCreate(shownPath, errno);
-  TSiblingFile backup = CreateTemporaryBeside(target, 0600);
+  TSiblingFile backup = CreateCopyOf(target);
   if (backup.Fd.Get() < 0) FailCreate(shownPath, errno);
   if (!CopyContent(file.Get(), backup.Fd.Get()) || fsync(backup.Fd.Get()) != 0) FailCreate(shownPath, errno);
-  FlushFolderOf(target);
+  FlushFolderOf(backup.FPath);
 
   if (lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), bytes) &&
       ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 && fsync(file.Get()) == 0 && file.Close())
@@ -229,6 +260,9 @@ void ReplaceFile(const fs::path& shownPath, const fs::path& target, std::string_
 
   // An existing file's content is private until the temporary file has the file's own mode.
   TSiblingFile temp = CreateTemporaryBeside(target, exists ? 0600 : 0666);
+  // A folder that takes no new file can still hold a file the user may write: written in place.
+  if (temp.Fd.Get() < 0 && exists && S_ISREG(existing.st_mode) && (errno == EACCES || errno == EPERM))
+    return WriteInPlace(shownPath, target, bytes);
   if (temp.Fd.Get() < 0) FailCreate(shownPath, errno);
   if (exists && !TakeIdentity(temp.Fd.Get(), target, existing)) {
     temp = {};

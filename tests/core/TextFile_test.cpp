@@ -193,18 +193,43 @@ TEST_F(TextFileTest, SaveRefusesAFileWithoutWriteBitsAndLeavesIt) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
 }
 
-TEST_F(TextFileTest, SaveInAReadOnlyFolderLeavesTheFileIntact) {
-  Write("page.htm", Binary);
-  chmod(Path("page.htm").c_str(), 0666);
-  chmod(FDir.c_str(), 0555);
-  bool skip = false;
-  const std::string error = AsOrdinaryUser(
-      [&] { return ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); }); }, skip);
-  chmod(FDir.c_str(), 0700);
-  if (skip) GTEST_SKIP() << "running as root and cannot give up root to see folder permissions";
-  EXPECT_EQ(error, "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES));
-  EXPECT_EQ(Read("page.htm"), Binary);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"});
+// A web root: a folder the user may not write, holding a page the user may. The page is written
+// in place, its old content kept meanwhile in the user's own state folder, and nothing is left
+// behind; a page the user may not write is refused and stays as it was.
+TEST_F(TextFileTest, SaveInAFolderTheUserMayNotWrite) {
+  struct TCase {
+    const char* Name;
+    mode_t PageMode;
+    std::string Error;  // empty: saved
+  };
+  const TCase cases[] = {
+      {"WritablePage", 0666, ""},
+      {"ReadOnlyPage", 0644, "Cannot create file \"" + Path("page.htm") + "\". " + Reason(EACCES)},
+  };
+  const fs::path state = FDir.parent_path() / (FDir.filename().native() + "-state");
+  for (const TCase& c : cases) {
+    Write("page.htm", Binary);
+    chmod(Path("page.htm").c_str(), c.PageMode);
+    chmod(FDir.c_str(), 0555);
+    fs::create_directories(state);
+    if (geteuid() == 0 && chown(state.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+    bool skip = false;
+    const std::string error = AsOrdinaryUser(
+        [&] {
+          setenv("XDG_STATE_HOME", state.c_str(), 1);
+          return ErrorOf([&] { SaveFileBytes(Path("page.htm"), "new"); });
+        },
+        skip);
+    chmod(FDir.c_str(), 0700);
+    if (skip) GTEST_SKIP() << "running as root and cannot give up root to see folder permissions";
+    EXPECT_EQ(error, c.Error.empty() ? "(nothing thrown)" : c.Error) << c.Name;
+    EXPECT_EQ(Read("page.htm"), c.Error.empty() ? "new" : Binary) << c.Name;
+    EXPECT_EQ(ModeOf(Path("page.htm")), static_cast<unsigned>(c.PageMode)) << c.Name;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"page.htm"}) << c.Name;
+    std::error_code ignored;
+    EXPECT_TRUE(fs::is_empty(state / "quorvel", ignored) || !fs::exists(state / "quorvel")) << c.Name << ": a copy was left";
+    fs::remove_all(state, ignored);
+  }
 }
 
 // Saves 4096 bytes to path in a child process that may write no file past 1024 bytes, so the
