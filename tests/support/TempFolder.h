@@ -19,8 +19,11 @@ class TTempFolder {
   ~TTempFolder() {
     std::error_code ignored;
     std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FPath, ignored))
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec,
+    // Stepped with error codes: a destructor must not throw, and some names cannot be listed.
+    std::error_code listing;
+    for (std::filesystem::recursive_directory_iterator it(FPath, listing), end; !listing && it != end;
+         it.increment(listing))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec,
                                    std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(FPath, ignored);
   }
