@@ -58,6 +58,7 @@ const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
 const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
 const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
 const char* const PiecesNotInEncodingText = "插件返回的文本含有页面编码 %s 无法表示的字符，插件的结果没有合并，文档没有改变。";
+const char* const TypingKeptText = "已撤销插件的修改；之后输入的文字可用 Ctrl+Z 取回。";
 const char* const DocumentChangedDuringCallText = "插件运行期间文档被修改了，插件的结果没有合并，文档保持修改后的样子。";
 
 // A menu caption that shows name exactly: "&" is no mnemonic, a tab no accelerator, and an
@@ -410,9 +411,13 @@ void TMainWindow::OnUndo(wxObject*) {
   const TUndoStack& stack = *FUndoStack;
   // The snapshot comes back in its own encoding, which may be another page's after an Open.
   const TPageEncoding current = SourceEditor->Encoding();
+  // Text typed since the step is not thrown away without a word: the snapshot goes in as one step
+  // of the control's own undo, which takes the typed text back whole.
+  const bool typedSince = SourceEditor->CanUndo();
   SourceEditor->SetEncoding(FUndoEncodings.back());
   try {
-    SourceEditor->ReplaceChangedPart(TPageText(stack.Top()));
+    if (typedSince) SourceEditor->ReplaceChangedPartUndoably(TPageText(stack.Top()));
+    else SourceEditor->ReplaceChangedPart(TPageText(stack.Top()));
   } catch (...) {
     SourceEditor->SetEncoding(current);
     throw;
@@ -422,6 +427,7 @@ void TMainWindow::OnUndo(wxObject*) {
   ShowEncoding();
   if (FUndoStack->IsEmpty()) UndoItem->Enable(false);
   SourceEditor->MarkModified();
+  if (typedSince) StatusBar->SetStatusText(wxString::FromUTF8(TypingKeptText), 0);
 }
 
 TMainWindow::TPlugInCallScope::TPlugInCallScope(TMainWindow& window) : FWindow(window) { ++FWindow.FPlugInCalls; }

@@ -86,19 +86,25 @@ TPageText TSourceEditor::GetFileText() const { return ToPage(LineBreaksToCrLf(Bu
 
 void TSourceEditor::Quietly(const std::function<void()>& change) {
   // Per-change notifications and the control's own undo record would cost more than the
-  // insertion itself on a large text; the program's own replacements need neither. Both come
-  // back however the change ends.
+  // insertion itself on a large text; the program's own replacements need neither, unless the
+  // change is to be one undo step. Both come back however the change ends.
   struct TRestore {
     TSourceEditor& Editor;
     int EventMask;
+    bool KeepUndo;
     ~TRestore() {
-      Editor.SetUndoCollection(true);
-      Editor.EmptyUndoBuffer();
+      if (KeepUndo) {
+        Editor.EndUndoAction();
+      } else {
+        Editor.SetUndoCollection(true);
+        Editor.EmptyUndoBuffer();
+      }
       Editor.SetModEventMask(EventMask);
     }
-  } restore{*this, GetModEventMask()};
+  } restore{*this, GetModEventMask(), FKeepUndo};
   SetModEventMask(0);
-  SetUndoCollection(false);
+  if (FKeepUndo) BeginUndoAction();
+  else SetUndoCollection(false);
   ++FChangeCount;
   change();
 }
@@ -180,6 +186,15 @@ void TSourceEditor::ReplaceRange(std::string_view utf8, long caret) {
 
 void TSourceEditor::ReplaceChangedPart(const TPageText& text) {
   ReplaceRange(ToUtf8(CanonicalWholeText(text.View())), -1);
+}
+
+void TSourceEditor::ReplaceChangedPartUndoably(const TPageText& text) {
+  struct TScope {
+    bool& Flag;
+    explicit TScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TScope() { Flag = false; }
+  } scope(FKeepUndo);
+  ReplaceChangedPart(text);
 }
 
 void TSourceEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret) {

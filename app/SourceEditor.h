@@ -64,6 +64,9 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // The same for a text already in the whole-text form, with the caret put at caret, a byte
   // offset of text on a character boundary.
   void ReplaceChangedPart(const TPageText& text, std::size_t caret);
+  // As ReplaceChangedPart(text), but the change becomes one step of the control's own undo, and
+  // what it records from before stays: its Undo (Ctrl+Z) takes the replaced text back whole.
+  void ReplaceChangedPartUndoably(const TPageText& text);
 
   // The text as a file holds it: every line break as CR LF, nothing added at the end.
   TPageText GetFileText() const;
@@ -92,7 +95,8 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
  private:
   void ReplaceAll(const std::string& utf8);
   void ReplaceRange(std::string_view utf8, long caret);
-  // Runs a change of the program's own without notifications or undo record.
+  // Runs a change of the program's own without notifications, and without undo record unless
+  // FKeepUndo asks for the change as one undo step.
   void Quietly(const std::function<void()>& change);
   std::string_view Buffer() const;
   // A whole page (which a UTF-8 BOM page's mark starts) or a piece of one, to and from UTF-8.
@@ -104,5 +108,6 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   TPageEncoding FEncoding;
   bool FForcedModified = false;
   std::uint64_t FChangeCount = 0;
+  bool FKeepUndo = false;  // the change being made is one undo step of the control's own
   std::size_t FTextLimit = MaxTextBytes;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include "ScriptedInteraction.h"
 #include "app/SourceEditor.h"
