@@ -28,11 +28,11 @@ cmake -S "$work/MyPlugIn" -B "$work/MyPlugIn/build-i686" -G Ninja \
   -DQuorvelPlugIn_DIR="$work/prefix/lib/cmake/QuorvelPlugIn" >/dev/null
 cmake --build "$work/MyPlugIn/build-i686" >/dev/null
 dll="$work/MyPlugIn/build-i686/MyPlugIn.dll"
-exports=$(i686-w64-mingw32-objdump -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-  awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ')
-stdcall=$(i686-w64-mingw32-objdump -t "$dll" | grep -oE '_GetPlugIn[A-Za-z]+@[0-9]+' | sort -u | tr '\n' ' ')
-[ "$exports" = "GetPlugInDescription GetPlugInHTML GetPlugInName " ] ||
+. "$root/scripts/windows/pe.sh"
+exports=$(pe_exports "$dll")
+stdcall=$(pe_stdcall_names "$dll")
+[ "$exports" = "$pe_contract_exports" ] ||
   { echo "the 32-bit template exports [$exports], not the three plain names"; exit 1; }
-[ "$stdcall" = "_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4 " ] ||
+[ "$stdcall" = "$pe_contract_stdcall" ] ||
   { echo "the 32-bit template's functions are [$stdcall], not stdcall"; exit 1; }
 echo "32-bit Windows template: stdcall functions exported as $exports"

@@ -7,8 +7,6 @@
 set -euo pipefail
 zip=$(realpath "${1:?Usage: $0 <Quorvel-windows-i686.zip>}")
 objdump=i686-w64-mingw32-objdump
-contract="GetPlugInDescription GetPlugInHTML GetPlugInName"
-stdcall="_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4"
 
 # DLLs that come with every Windows the editor targets (names as the linker writes them).
 system_dlls=(advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
@@ -29,15 +27,11 @@ format() { "$objdump" -f "$1" 2>/dev/null | awk '/file format/ { f = $NF } /^arc
 header() { "$objdump" -p "$1" | awk -v key="$2" '$1 == key && !found { $1 = ""; sub(/^ /, ""); found = $0 } END { print found }'; }
 # The imported DLLs, lower case, one per line.
 imports() { "$objdump" -p "$1" | awk '/DLL Name:/ { print tolower($NF) }' | sort -u; }
-# The names in a library's export table, sorted, on one line.
-exports() {
-  "$objdump" -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ' | sed 's/ $//'
-}
-# The stdcall-decorated names the compiler gave the functions (kept in the symbol table).
-decorated() {
-  "$objdump" -t "$1" | grep -oE '_GetPlugIn[A-Za-z]+@[0-9]+' | sort -u | tr '\n' ' ' | sed 's/ $//'
-}
+. "$(dirname "$0")/pe.sh"
+contract=$pe_contract_exports
+stdcall=$pe_contract_stdcall
+exports() { pe_exports "$1"; }
+decorated() { pe_stdcall_names "$1"; }
 
 # Checks that $1 is a 32-bit x86 PE file that imports only Windows system DLLs; fails when it is no
 # 32-bit PE file at all, so its callers skip the checks that follow.

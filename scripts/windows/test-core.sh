@@ -6,17 +6,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
-contract="GetPlugInDescription GetPlugInHTML GetPlugInName"
 
 "$root/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 locales
 
-# Wine takes its ANSI code page from the Unix locale, which must exist for that; a UTF-8 one
-# also lets it store file names outside ASCII.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+. "$root/scripts/windows/pe.sh"
+ensure_chinese_locale
 
 # ---- x86_64: the core tests under Wine ----------------------------------------------------
 build64=$builds/windows-x86_64
@@ -37,23 +31,13 @@ build32=$builds/windows-i686
 # Only what is checked here: the plug-ins (the core tests cannot run).
 "$root/scripts/windows/build-core.sh" i686 "$build32" quorvel_sample_plugins quorvel_test_plugins
 
-# The names in a library's export table, sorted, on one line.
-exports() {
-  i686-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-    awk 'NR > 1 && NF { print $NF }' | sort | tr '\n' ' ' | sed 's/ $//'
-}
-# The stdcall-decorated names the compiler gave the functions (kept in the symbol table).
-decorated() {
-  i686-w64-mingw32-objdump -t "$1" | grep -oE '_GetPlugIn[A-Za-z]+@[0-9]+' | sort | tr '\n' ' ' | sed 's/ $//'
-}
 
 failed=0
 checked=0
 for dll in "$build32"/bin/PlugIns/*.dll "$build32"/tests/bin/PlugIns/{Pieces,Echo,Counter,Result256}.dll; do
-  got=$(exports "$dll")
-  stdcall=$(decorated "$dll")
-  if [ "$got" != "$contract" ] ||
-    [ "$stdcall" != "_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4" ]; then
+  got=$(pe_exports "$dll")
+  stdcall=$(pe_stdcall_names "$dll")
+  if [ "$got" != "$pe_contract_exports" ] || [ "$stdcall" != "$pe_contract_stdcall" ]; then
     echo "FAILED: $(basename "$dll") exports [$got] from [$stdcall]" >&2
     failed=$((failed + 1))
   fi

@@ -3,11 +3,8 @@
 # ANSI code page (936) and a CJK font. Usage: . wine-env.sh <prefix folder>
 # Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG.
 
-# Wine takes its ANSI code page from the Unix locale, which must exist for that; a UTF-8 one also
-# lets it store file names outside ASCII.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
-  if [ "$(id -u)" -ne 0 ]; then sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; else localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; fi
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/pe.sh"
+ensure_chinese_locale
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
