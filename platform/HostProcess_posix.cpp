@@ -23,7 +23,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/HostProcess.h"
 #include "platform/QuorvelError.h"
@@ -80,55 +79,61 @@ bool ReadChildren(const char* path, pid_t* pids, int capacity, int& count) {
   return true;
 }
 
-// Ends every process below this one, however far it went from the host's group (a session of
-// its own, say): as the host is a child subreaper, an orphan below it becomes its own child, so
-// killing its children round after round reaches them all. Async-signal-safe: the end of the
-// editor runs it from a signal handler.
-void KillDescendants() {
-  for (int round = 0; round < 200; ++round) {
-    pid_t pids[512];
-    int count = 0;
-    const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0) return;
-    alignas(8) char entries[4096];
-    for (long n; (n = syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
-      for (long at = 0; at < n;) {
-        // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
-        unsigned short length = 0;
-        std::memcpy(&length, entries + at + 16, sizeof length);
-        const char* name = entries + at + 19;
-        if (name[0] >= '0' && name[0] <= '9') {
-          char path[64] = "/proc/self/task/";
-          std::size_t end = std::strlen(path);
-          for (std::size_t i = 0; name[i] != '\0' && end < sizeof path - 10; ++i) path[end++] = name[i];
-          std::memcpy(path + end, "/children", 10);
-          ReadChildren(path, pids, 512, count);
-        }
-        at += length;
-      }
-    }
-    close(tasks);
-    if (count == 0) return;
-    for (int i = 0; i < count; ++i) kill(pids[i], SIGKILL);
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-    const timespec pause{0, 1000000};
-    nanosleep(&pause, nullptr);
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-  }
+// "/proc/<pid>/task" for pid, or "/proc/self/task" for 0, written into path; async-signal-safe.
+void TaskFolderOf(pid_t pid, char* path, std::size_t size) {
+  char digits[16];
+  int n = 0;
+  for (long v = pid; v > 0 && n < 15; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  std::size_t at = 0;
+  for (const char* p = "/proc/"; *p != '\0' && at < size - 1; ++p) path[at++] = *p;
+  if (pid == 0)
+    for (const char* p = "self"; *p != '\0' && at < size - 1; ++p) path[at++] = *p;
+  while (n > 0 && at < size - 1) path[at++] = digits[--n];
+  for (const char* p = "/task"; *p != '\0' && at < size - 1; ++p) path[at++] = *p;
+  path[at] = '\0';
 }
 
-// The processes below pid, children before their own children, as /proc lists them now.
-void CollectDescendants(pid_t pid, std::vector<pid_t>& found) {
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream children(task.path() / "children");
-    for (long child; children >> child;) {
-      found.push_back(static_cast<pid_t>(child));
-      if (found.size() < 4096) CollectDescendants(static_cast<pid_t>(child), found);
+// Adds the children of every thread of pid (0: this process) to pids; async-signal-safe.
+void AddChildrenOf(pid_t pid, pid_t* pids, int capacity, int& count) {
+  char folder[64];
+  TaskFolderOf(pid, folder, sizeof folder);
+  const int tasks = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tasks < 0) return;
+  alignas(8) char entries[2048];
+  for (long n; (n = syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
+    for (long at = 0; at < n;) {
+      // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+      unsigned short length = 0;
+      std::memcpy(&length, entries + at + 16, sizeof length);
+      const char* name = entries + at + 19;
+      if (name[0] >= '0' && name[0] <= '9') {
+        char path[96];
+        std::size_t end = std::strlen(folder);
+        std::memcpy(path, folder, end);
+        path[end++] = '/';
+        for (std::size_t i = 0; name[i] != '\0' && end < sizeof path - 10; ++i) path[end++] = name[i];
+        std::memcpy(path + end, "/children", 10);
+        ReadChildren(path, pids, capacity, count);
+      }
+      at += length;
     }
   }
+  close(tasks);
+}
+
+// Ends every process below pid (0: this process), however far it went from the group (a session
+// of its own, say): each one found is stopped before its own children are read, so none forks
+// past the walk, and then all are killed. Async-signal-safe: a signal handler runs it. A process
+// whose parent ended before the walk has left the tree and is not found.
+void KillDescendants(pid_t pid = 0) {
+  pid_t found[1024];
+  int count = 0;
+  AddChildrenOf(pid, found, 1024, count);
+  for (int i = 0; i < count; ++i) {
+    kill(found[i], SIGSTOP);
+    AddChildrenOf(found[i], found, 1024, count);
+  }
+  for (int i = 0; i < count; ++i) kill(found[i], SIGKILL);
 }
 
 // True when the credentials the kernel attached to a read name process as the writer.
@@ -269,10 +274,8 @@ void THostProcess::Kill() {
   // What the plug-in started and took out of the host's group: stopped first, so that none forks
   // again meanwhile, then killed. A host that is gone has no descendants left to find.
   if (!FNative->Ended) {
-    std::vector<pid_t> below;
-    CollectDescendants(FNative->Pid, below);
-    for (const pid_t pid : below) kill(pid, SIGSTOP);
-    for (const pid_t pid : below) kill(pid, SIGKILL);
+    kill(FNative->Pid, SIGSTOP);
+    KillDescendants(FNative->Pid);
   }
 #endif
   // The whole group: the host and any process its plug-in started. The group outlives its
@@ -323,9 +326,6 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   };
   sigaction(SIGTERM, &endGroup, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // What the plug-in starts stays below the host even when it leaves the host's group and its
-  // parent ends: orphans come to the host, which ends them with itself.
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
 #endif
   if (getppid() != static_cast<pid_t>(parent)) return nullptr;
   // The signal above can be ignored or caught by a plug-in: a thread of the host's own also
@@ -339,7 +339,25 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   }).detach();
   // A fault in the plug-in ends the host with its signal, which the editor and the checker read,
   // even in a build whose sanitizer installed handlers of its own.
+#if defined(__linux__)
+  // First what the plug-in started, in its group or out of it, is ended; then the fault takes its
+  // course. The handler runs on a stack of its own, so a stack overflow reaches it too.
+  static char faultStack[64 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = faultStack;
+  alternate.ss_size = sizeof faultStack;
+  sigaltstack(&alternate, nullptr);
+  struct sigaction onFault {};
+  onFault.sa_handler = [](int fault) {
+    KillDescendants();
+    raise(fault);  // the handler is reset: the host ends with the fault's signal
+  };
+  onFault.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&onFault.sa_mask);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(fault, &onFault, nullptr);
+#else
   for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
+#endif
   // A crashing plug-in leaves no core file behind.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);

@@ -207,6 +207,18 @@ TEST(HostDefences, ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
   EXPECT_EQ(names, (std::vector<std::string>{"RawForkQuery", "SlowName"}));
 }
 
+// A thread a library leaves running in the scan's shared host can write an answer to the next
+// library's question: the writer is the host process itself, so checking the writer cannot tell.
+// Known fault: the ctest test known_fault_thread_forges_a_name runs this.
+TEST(HostDefences, DISABLED_KnownFault_ThreadOfALibraryNeverNamesAnotherLibrary) {
+  TPlugInFolder folder;
+  AddProbe(folder, "ThreadQuery", So("a"));
+  AddProbe(folder, "SlowName", So("b"));
+  std::vector<std::string> names;
+  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ThreadQuery", "SlowName"}));
+}
+
 }  // namespace
 #else
 #include <gtest/gtest.h>

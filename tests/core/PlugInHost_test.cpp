@@ -422,7 +422,8 @@ bool LeftForItsOwnSession(long pid) {
 }
 
 // A child that a plug-in detaches into a session of its own (a helper daemon) ends with its
-// host, however the host ends: the editor lets it go, stops a call that hangs, or is killed.
+// host, however the host ends: the editor lets it go, stops a call that hangs, the plug-in
+// crashes it, or the editor is killed.
 TEST(PlugInHostProcesses, DetachedChildEndsWithItsHost) {
   struct TCase {
     const char* Name;
@@ -451,6 +452,19 @@ TEST(PlugInHostProcesses, DetachedChildEndsWithItsHost) {
                                    }),
                       TPlugInStoppedError);
          unsetenv("QUORVEL_PROBE_MARK");
+         return child;
+       }},
+      {"HostCrashed",
+       [](TPlugInFolder& folder) {
+         const std::string mark = folder.Dir() + "child";
+         setenv("QUORVEL_PROBE_MARK", mark.c_str(), 1);
+         TPlugInHosts hosts;
+         EXPECT_THROW(hosts.Invoke(folder.Dir(), {"DetachedThenCrash", "", folder.Add("DetachedThenCrash")}, 0, "",
+                                   KeepWaiting),
+                      TPlugInCrashError);
+         unsetenv("QUORVEL_PROBE_MARK");
+         long child = 0;
+         std::ifstream(mark) >> child;
          return child;
        }},
       {"EditorKilled",
@@ -484,6 +498,41 @@ TEST(PlugInHostProcesses, DetachedChildEndsWithItsHost) {
     if (!ended) kill(static_cast<pid_t>(child), SIGKILL);  // nothing left behind by the test
     EXPECT_TRUE(ended) << c.Name << ": the detached child " << child << " outlived its host";
   }
+}
+
+// A plug-in whose helpers start helpers of their own and end (as system("cmd &") does) leaves
+// nothing waiting in its host: their ends are the system's to collect, call after call.
+TEST(PlugInHostProcesses, OrphansOfAPlugInLeaveNoZombiesInItsHost) {
+  TPlugInFolder folder;
+  TPlugInHosts hosts;
+  const TPlugInInfo orphan{"OrphanExits", "", folder.Add("OrphanExits")};
+  long host = 0;
+  for (int i = 0; i < 20; ++i) host = std::stol(hosts.Invoke(folder.Dir(), orphan, 0, "", KeepWaiting).Fragment);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int zombies = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(host) + "/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (long c; children >> c;) zombies += IsZombie(c) ? 1 : 0;
+  }
+  EXPECT_EQ(zombies, 0) << "zombies left below the running host " << host;
+}
+
+// A daemon made the classic way (its parent ends at once, so it leaves the host's tree for the
+// system's) should end with its host too. Known fault: it is found neither in the host's group
+// nor below the host; the ctest test known_fault_orphaned_daemon_outlives_its_host runs this.
+TEST(PlugInHostProcesses, DISABLED_KnownFault_OrphanedDaemonEndsWithItsHost) {
+  TPlugInFolder folder;
+  long daemon = 0;
+  {
+    TPlugInHosts hosts;
+    daemon = std::stol(hosts.Invoke(folder.Dir(), {"OrphanDaemon", "", folder.Add("OrphanDaemon")}, 0, "", KeepWaiting).Fragment);
+    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(LeftForItsOwnSession(daemon));
+  }
+  const bool ended = EndsWithin(daemon, std::chrono::milliseconds(2000));
+  if (!ended) kill(static_cast<pid_t>(daemon), SIGKILL);  // nothing left behind by the test
+  EXPECT_TRUE(ended) << "the orphaned daemon " << daemon << " outlived its host";
 }
 
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {

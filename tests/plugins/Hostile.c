@@ -16,12 +16,19 @@
  *   DETACHED_CHILD     as FORK_CHILD, but the child leaves for a session of its own (setsid)
  *   DETACHED_THEN_HANG starts such a child, writes its process number to the file
  *                      $QUORVEL_PROBE_MARK, then never returns (POSIX)
+ *   DETACHED_THEN_CRASH the same, then dereferences NULL (POSIX)
+ *   ORPHAN_EXITS       starts a child that starts a grandchild and ends; the grandchild ends
+ *                      20 ms later; returns the host's process number (POSIX)
+ *   ORPHAN_DAEMON      a daemon made the classic way: a child starts a grandchild in a session of
+ *                      its own and ends at once; returns the grandchild's process number (POSIX)
  *   PRINTS             prints to standard output and standard error, then returns "printed"
  * PLUGIN_NAME is the name reported. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD) || defined(DETACHED_THEN_HANG)
+#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD) || defined(DETACHED_THEN_HANG) || defined(DETACHED_THEN_CRASH) || \
+    defined(ORPHAN_EXITS) || defined(ORPHAN_DAEMON)
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -97,7 +104,7 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
     for (;;) pause();
   }
   snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);
-#elif defined(DETACHED_THEN_HANG)
+#elif defined(DETACHED_THEN_HANG) || defined(DETACHED_THEN_CRASH)
   pid_t child = fork();
   if (child == 0) {
     setsid();
@@ -108,8 +115,44 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
     fprintf(mark, "%ld", (long)child);
     fclose(mark);
   }
+#if defined(DETACHED_THEN_HANG)
   for (volatile int forever = 1; forever;) {
   }
+#else
+  *(volatile int*)NULL = 1;
+#endif
+#elif defined(ORPHAN_EXITS)
+  pid_t child = fork();
+  if (child == 0) {
+    if (fork() == 0) {
+      usleep(20 * 1000);
+      _exit(0);
+    }
+    _exit(0);
+  }
+  waitpid(child, NULL, 0);
+  snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)getpid());
+#elif defined(ORPHAN_DAEMON)
+  int report[2];
+  long daemon = 0;
+  if (pipe(report) == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      pid_t grandchild = fork();
+      if (grandchild == 0) {
+        setsid();
+        for (;;) pause();
+      }
+      long number = (long)grandchild;
+      if (write(report[1], &number, sizeof number) != (ssize_t)sizeof number) _exit(1);
+      _exit(0);
+    }
+    if (read(report[0], &daemon, sizeof daemon) != (ssize_t)sizeof daemon) daemon = 0;
+    waitpid(child, NULL, 0);
+    close(report[0]);
+    close(report[1]);
+  }
+  snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", daemon);
 #elif defined(PRINTS)
   /* Bytes that would look like a reply frame if they reached the editor's channel. */
   static const char frame[] = "\x07\x01\x00\x00\x00\x00";

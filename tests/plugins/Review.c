@@ -14,6 +14,8 @@
  *   SLOW_EXIT      takes 3 s over its name, then ends its process with exit status 5
  *   SELECTION_OVERRUN writes 64 bytes past the NUL of the selection it is lent and returns true
  *                  with the fragment "overran"
+ *   THREAD_QUERY   as UNASKED_QUERY, but from a thread of its own that outlives the library's
+ *                  release (built to stay loaded)
  *   RAW_FORK_QUERY as UNASKED_QUERY, but its child is made with the clone system call itself,
  *                  as a runtime with its own process code does, not through the C library (Linux)
  * PLUGIN_NAME is the name reported. */
@@ -33,6 +35,12 @@
 #include <sys/syscall.h>
 /* A fork the C library never hears of: no handler registered with pthread_atfork runs. */
 #define fork() ((pid_t)syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0))
+#endif
+
+#if defined(THREAD_QUERY)
+#define UNASKED_QUERY
+#include <pthread.h>
+static void* ForgeLater(void* unused);
 #endif
 
 #if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
@@ -90,8 +98,20 @@ static void WriteForgedQueryReply(void) {
 }
 #endif
 
+#if defined(THREAD_QUERY)
+static void* ForgeLater(void* unused) {
+  (void)unused;
+  usleep(100 * 1000);
+  WriteForgedQueryReply();
+  return NULL;
+}
+#endif
+
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-#if defined(UNASKED_QUERY)
+#if defined(THREAD_QUERY)
+  pthread_t forger;
+  if (pthread_create(&forger, NULL, ForgeLater, NULL) == 0) pthread_detach(forger);
+#elif defined(UNASKED_QUERY)
   if (fork() == 0) {
     usleep(100 * 1000);
     WriteForgedQueryReply();
