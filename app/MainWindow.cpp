@@ -485,8 +485,8 @@ void TMainWindow::OnOpen(wxObject*) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > SourceEditor->TextLimit()) throw TTextTooLargeError(SourceEditor->TextLimit());
-  const TPageText bytes(LoadFileBytes(path));
-  SourceEditor->LoadFileText(bytes, DetectPageEncoding(bytes));
+  const TFileText bytes(LoadFileBytes(path));
+  SourceEditor->LoadFileText(bytes, DetectPageEncoding(bytes.View()));
   ShowEncoding();
   FFileName = path;
 }
@@ -507,7 +507,7 @@ bool TMainWindow::SaveDocument() {
 }
 
 void TMainWindow::WriteDocument(const std::filesystem::path& path) {
-  TPageText bytes;
+  TFileText bytes;
   try {
     bytes = SourceEditor->GetFileText();
   } catch (const TUnsavableLineError& error) {

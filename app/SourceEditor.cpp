@@ -82,7 +82,19 @@ TPageText TSourceEditor::ToPage(std::string_view utf8, std::size_t lineBase, TPa
 
 TPageText TSourceEditor::GetWholeText() const { return ToPage(CanonicalWholeText(Buffer())); }
 
-TPageText TSourceEditor::GetFileText() const { return ToPage(LineBreaksToCrLf(Buffer())); }
+TFileText TSourceEditor::GetFileText() const {
+  // The line rule runs on the editor's UTF-8, never on the bytes of a UTF-16 file.
+  const std::string utf8 = LineBreaksToCrLf(Buffer());
+  TPageText page = ToPage(utf8);
+  try {
+    return PageTextToFile(std::move(page), FEncoding);
+  } catch (const TUnrepresentableCharError& error) {
+    // Only a UTF-16 page's text raises here, and that text is the editor's UTF-8.
+    const std::size_t offset = std::min(error.Offset, utf8.size());
+    throw TUnsavableLineError(1 + CountLineBreaks(std::string_view(utf8).substr(0, offset)),
+                              EncodingDisplayName(FEncoding));
+  }
+}
 
 void TSourceEditor::Quietly(const std::function<void()>& change) {
   // Per-change notifications and the control's own undo record would cost more than the
@@ -207,10 +219,12 @@ void TSourceEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret)
 
 void TSourceEditor::SetWholeText(const TPageText& text) { ReplaceAll(ToUtf8(CanonicalWholeText(text.View()))); }
 
-void TSourceEditor::LoadFileText(const TPageText& bytes) { ReplaceAll(ToUtf8(bytes.View())); }
+void TSourceEditor::LoadFileText(const TFileText& bytes) {
+  ReplaceAll(ToUtf8(FileToPageText(bytes, FEncoding).View()));
+}
 
-void TSourceEditor::LoadFileText(const TPageText& bytes, const TPageEncoding& encoding) {
-  ReplaceAll(PageToUtf8(bytes, encoding));
+void TSourceEditor::LoadFileText(const TFileText& bytes, const TPageEncoding& encoding) {
+  ReplaceAll(PageToUtf8(FileToPageText(bytes, encoding), encoding));
   FEncoding = encoding;
 }
 

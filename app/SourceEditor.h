@@ -68,12 +68,13 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // what it records from before stays: its Undo (Ctrl+Z) takes the replaced text back whole.
   void ReplaceChangedPartUndoably(const TPageText& text);
 
-  // The text as a file holds it: every line break as CR LF, nothing added at the end.
-  TPageText GetFileText() const;
+  // The text as a file holds it: every line break as CR LF, nothing added at the end, in the
+  // page's encoding (a UTF-16 page's in UTF-16, with its mark when it had one).
+  TFileText GetFileText() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
-  void LoadFileText(const TPageText& bytes);
+  void LoadFileText(const TFileText& bytes);
   // The same for a file in encoding, which becomes the page's encoding once the editor holds it.
-  void LoadFileText(const TPageText& bytes, const TPageEncoding& encoding);
+  void LoadFileText(const TFileText& bytes, const TPageEncoding& encoding);
 
   // The page with its line breaks as the editor holds them, and the selection in it.
   TPageWithSelection GetPageWithSelection() const;

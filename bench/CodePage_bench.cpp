@@ -49,7 +49,7 @@ BENCHMARK(BM_Utf8ToDocument)->Unit(benchmark::kMillisecond);
 // found out, then the text for the editor. The UTF-8 page should be no slower.
 void OpenPage(benchmark::State& state, const TPageText& page) {
   for (auto _ : state) {
-    const TPageEncoding encoding = DetectPageEncoding(page);
+    const TPageEncoding encoding = DetectPageEncoding(page.View());
     std::string utf8 = PageToUtf8(page, encoding);
     benchmark::DoNotOptimize(utf8.data());
   }

@@ -102,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(CodePageToPage(forPlugIn, encoding).View() == body, "a piece handed over comes back unchanged");
   } catch (const TNotInCodePageError&) {
   }
-  (void)DetectPageEncoding(TPageText(page));
+  try {
+    (void)DetectPageEncoding(page);
+  } catch (const TUnsupportedEncodingError&) {
+  }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "text/CharsetPrescan.h"
 #include "text/CodePageCodec.h"
+#include "text/Utf16.h"
 #include "text/Utf8.h"
 
 namespace {
@@ -85,6 +86,54 @@ bool IsMultiByteUtf8(std::string_view bytes) {
 
 bool StartsWithMark(std::string_view bytes) { return bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark; }
 
+constexpr std::string_view Utf16LeMark = "\xFF\xFE";
+constexpr std::string_view Utf16BeMark = "\xFE\xFF";
+constexpr std::string_view Utf32LeMark{"\xFF\xFE\0\0", 4};
+constexpr std::string_view Utf32BeMark{"\0\0\xFE\xFF", 4};
+
+// How many code units at the start of a file without a mark must be ASCII for it to be taken as
+// UTF-16: a "<" and one more. No page in a byte encoding holds a zero byte in its first four.
+constexpr std::size_t Utf16ProbeUnits = 2;
+
+// A file without a mark is UTF-16 in order when it starts with "<" or white space as one code
+// unit, followed by another printable ASCII or white space one, the zero byte of each on the side
+// order puts it.
+bool LooksLikeUtf16(std::string_view bytes, TByteOrder order) {
+  if (bytes.size() < 2 * Utf16ProbeUnits || bytes.size() % 2 != 0) return false;
+  for (std::size_t u = 0; u < Utf16ProbeUnits; ++u) {
+    const char zero = bytes[2 * u + (order == TByteOrder::Little ? 1 : 0)];
+    const auto c = static_cast<unsigned char>(bytes[2 * u + (order == TByteOrder::Little ? 0 : 1)]);
+    const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (zero != '\0' || !(space || (c >= 0x21 && c < 0x7F))) return false;
+    if (u == 0 && !(space || c == '<')) return false;
+  }
+  return true;
+}
+
+TByteOrder OrderOf(const TPageEncoding& encoding) {
+  return encoding.Kind == TPageEncoding::Utf16Le ? TByteOrder::Little : TByteOrder::Big;
+}
+
+// A piece of a UTF-16 page's text in the document code page; nothing the code page would not
+// give back unchanged, nor escapes, which stand for bytes without a character.
+TCodePageText Utf16PieceToCodePage(std::string_view utf8, const std::string& encoding) {
+  if (const std::size_t escape = FindEscape(utf8); escape != std::string_view::npos)
+    throw TNotInCodePageError(escape, encoding);
+  std::string inCodePage;
+  try {
+    inCodePage = Utf8ToDocument(utf8);
+  } catch (const TUnrepresentableCharError& error) {
+    throw TNotInCodePageError(error.Offset, encoding);
+  }
+  const std::string back = DocumentToUtf8(inCodePage);
+  if (back != utf8) {
+    std::size_t at = 0;
+    while (at < back.size() && at < utf8.size() && back[at] == utf8[at]) ++at;
+    throw TNotInCodePageError(at, encoding);
+  }
+  return TCodePageText(std::move(inCodePage));
+}
+
 }  // namespace
 
 TNotInCodePageError::TNotInCodePageError(std::size_t offset, const std::string& encoding)
@@ -106,20 +155,56 @@ std::string EncodingDisplayName(const TPageEncoding& encoding) {
       return "UTF-8 BOM";
     case TPageEncoding::Charset:
       return encoding.CharsetName;
+    case TPageEncoding::Utf16Le:
+      return "UTF-16 LE";
+    case TPageEncoding::Utf16Be:
+      return "UTF-16 BE";
   }
   return {};
 }
 
-TPageEncoding DetectPageEncoding(const TPageText& page) {
-  if (StartsWithMark(page.View())) return {TPageEncoding::Utf8Bom, {}};
-  if (const TCharset* declared = PrescanCharset(page.View()))
+TUnsupportedEncodingError::TUnsupportedEncodingError(const std::string& encoding)
+    : TQuorvelError("页面是 " + encoding + " 编码的，本程序不能打开这种编码的页面，文件没有改变") {}
+
+TPageEncoding DetectPageEncoding(std::string_view file) {
+  if (StartsWithMark(file)) return {TPageEncoding::Utf8Bom, {}};
+  // The UTF-32 marks first: the little-endian one starts with the UTF-16 one.
+  if (file.starts_with(Utf32LeMark)) throw TUnsupportedEncodingError("UTF-32 LE");
+  if (file.starts_with(Utf32BeMark)) throw TUnsupportedEncodingError("UTF-32 BE");
+  if (file.starts_with(Utf16LeMark)) return {TPageEncoding::Utf16Le, {}, true};
+  if (file.starts_with(Utf16BeMark)) return {TPageEncoding::Utf16Be, {}, true};
+  if (LooksLikeUtf16(file, TByteOrder::Little)) return {TPageEncoding::Utf16Le, {}, false};
+  if (LooksLikeUtf16(file, TByteOrder::Big)) return {TPageEncoding::Utf16Be, {}, false};
+  if (const TCharset* declared = PrescanCharset(file))
     if (std::optional<TPageEncoding> encoding = EncodingOfCharset(*declared)) return *encoding;
-  if (IsMultiByteUtf8(page.View())) return {TPageEncoding::Utf8, {}};
+  if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};
   return {};
+}
+
+bool IsWideEncoding(const TPageEncoding& encoding) {
+  return encoding.Kind == TPageEncoding::Utf16Le || encoding.Kind == TPageEncoding::Utf16Be;
+}
+
+TPageText FileToPageText(TFileText file, const TPageEncoding& encoding) {
+  if (!IsWideEncoding(encoding)) return TPageText(std::move(file.Bytes));
+  std::string_view bytes = file.View();
+  if (encoding.Marked && bytes.size() >= 2) bytes.remove_prefix(2);
+  return TPageText(Utf16ToUtf8(bytes, OrderOf(encoding)));
+}
+
+TFileText PageTextToFile(TPageText page, const TPageEncoding& encoding) {
+  if (!IsWideEncoding(encoding)) return TFileText(std::move(page.Bytes));
+  std::string bytes = Utf8ToUtf16(page.View(), OrderOf(encoding), EncodingDisplayName(encoding));
+  if (encoding.Marked)
+    bytes.insert(0, encoding.Kind == TPageEncoding::Utf16Le ? Utf16LeMark : Utf16BeMark);
+  return TFileText(std::move(bytes));
 }
 
 std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding) {
   switch (encoding.Kind) {
+    case TPageEncoding::Utf16Le:
+    case TPageEncoding::Utf16Be:
+      return page.Bytes;
     case TPageEncoding::CodePage:
       return DocumentToUtf8(page.View());
     case TPageEncoding::Utf8Bom:
@@ -133,6 +218,9 @@ std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding) {
 TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding) {
   try {
     switch (encoding.Kind) {
+      case TPageEncoding::Utf16Le:
+      case TPageEncoding::Utf16Be:
+        return TPageText(utf8);
       case TPageEncoding::CodePage:
         return TPageText(Utf8ToDocument(utf8));
       case TPageEncoding::Utf8Bom:
@@ -147,6 +235,7 @@ TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding) {
 
 TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encoding) {
   if (encoding.Kind == TPageEncoding::CodePage) return TCodePageText(piece.Bytes);
+  if (IsWideEncoding(encoding)) return Utf16PieceToCodePage(piece.View(), EncodingDisplayName(encoding));
   const TCodePageCodec& codec = CodecOf(encoding);
   const std::string utf8 = codec.ToUtf8(piece.View());
   std::string inCodePage;
@@ -174,6 +263,16 @@ TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encodi
 
 TPageText CodePageToPage(const TCodePageText& piece, const TPageEncoding& encoding) {
   if (encoding.Kind == TPageEncoding::CodePage) return TPageText(piece.Bytes);
+  if (IsWideEncoding(encoding)) {
+    // Bytes of the plug-in's that are no character of the code page have no place in UTF-16.
+    std::string utf8 = DocumentToUtf8(piece.View());
+    if (const std::size_t escape = FindEscape(utf8); escape != std::string_view::npos) {
+      char32_t byte = 0;
+      DecodeUtf8(utf8, escape, byte);
+      throw TUnrepresentableCharError(escape, byte, EncodingDisplayName(encoding));
+    }
+    return TPageText(std::move(utf8));
+  }
   try {
     return TPageText(CodecOf(encoding).FromUtf8(DocumentToUtf8(piece.View())));
   } catch (const TUnrepresentableCharError& error) {

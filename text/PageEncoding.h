@@ -16,9 +16,12 @@ struct TPageEncoding {
     Utf8,
     Utf8Bom,  // UTF-8 that starts with a byte-order mark, kept on save
     Charset,  // another charset the page declares, such as Big5 or windows-1252
+    Utf16Le,  // UTF-16, little-endian, as Windows writes "Unicode" files
+    Utf16Be,
   };
   TKind Kind = CodePage;
   std::string CharsetName;  // for Charset: TCharset::Name
+  bool Marked = false;      // for UTF-16: the file starts with a byte-order mark, kept on save
 
   static TPageEncoding OfCharset(std::string name) { return {Charset, std::move(name)}; }
   auto operator<=>(const TPageEncoding&) const = default;
@@ -38,15 +41,34 @@ TPageEncoding PieceEncoding(const TPageEncoding& encoding);
 // The short name shown to the user: "GB18030", "UTF-8", "UTF-8 BOM", "Big5", ...
 std::string EncodingDisplayName(const TPageEncoding& encoding);
 
-// The encoding of a page's bytes: a UTF-8 byte-order mark; else the charset its first bytes
-// declare (GB2312, GBK and GB18030 are the document code page; an unknown charset or one the
-// platform cannot convert counts as no declaration); else UTF-8 when the bytes are well-formed
-// UTF-8 holding at least one multi-byte character; else the document code page.
-TPageEncoding DetectPageEncoding(const TPageText& page);
+// A page whose file is in an encoding the editor does not open (UTF-32).
+class TUnsupportedEncodingError : public TQuorvelError {
+ public:
+  explicit TUnsupportedEncodingError(const std::string& encoding);
+};
+
+// The encoding of a file's bytes: a UTF-8 byte-order mark; a UTF-16 one (a UTF-32 mark raises
+// TUnsupportedEncodingError); UTF-16 without a mark when the file starts with ASCII code units
+// such as "<" 00; else the charset its first bytes declare (GB2312, GBK and GB18030 are the
+// document code page; an unknown charset or one the platform cannot convert counts as no
+// declaration); else UTF-8 when the bytes are well-formed UTF-8 holding at least one multi-byte
+// character; else the document code page.
+TPageEncoding DetectPageEncoding(std::string_view file);
+
+// True for the encodings whose page text is not the file's bytes (UTF-16).
+bool IsWideEncoding(const TPageEncoding& encoding);
+
+// A file's bytes to the page's text and back: the same bytes, but a UTF-16 file's text is its
+// UTF-8 without the mark (code units that are no character carried as escapes), and goes back
+// to UTF-16 with the mark the page had. PageTextToFile raises TUnrepresentableCharError (offset
+// in page) for bytes of a UTF-16 page's text that are not well-formed UTF-8.
+TPageText FileToPageText(TFileText file, const TPageEncoding& encoding);
+TFileText PageTextToFile(TPageText page, const TPageEncoding& encoding);
 
 // Whole pages. The byte-order mark of a UTF-8 BOM page is left out of the editor's text and put
 // back in front on the way out. Bytes that are no character of the encoding are carried as
-// escapes (see CodePage.h), so a page converted to UTF-8 and back gives the same bytes.
+// escapes (see CodePage.h), so a page converted to UTF-8 and back gives the same bytes. A UTF-16
+// page's text is UTF-8 already and goes through unchanged.
 std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding);
 // Raises TUnrepresentableCharError (offset in utf8, the encoding's display name) for a character
 // the encoding cannot hold.

@@ -25,9 +25,14 @@ struct TTaggedText {
   auto operator<=>(const TTaggedText&) const = default;
 };
 
-// A page's bytes in its own encoding: what a file holds, what Save writes, what the preview file,
-// the undo snapshots and the merge work on.
+// A page's text in its own encoding: what the undo snapshots, the merge and the line rules work
+// on. For every encoding whose bytes keep ASCII as ASCII that is the bytes the file holds; a
+// UTF-16 page's text is its UTF-8 (see PageEncoding.h), as the line rules and the merge look for
+// single ASCII bytes.
 using TPageText = TTaggedText<struct TPageTextKind>;
+
+// A page's bytes as its file holds them: what Open reads, Save writes and the preview file holds.
+using TFileText = TTaggedText<struct TFileTextKind>;
 
 // Text in the document code page (GB18030 here, the ANSI code page on Windows): what plug-ins
 // read and write, their names and descriptions included.

@@ -86,7 +86,7 @@ TEST_P(PageCorpus, OpensSavesBackAndTakesATypedCharacter) {
   if (c.InGbCodePage && !CodePageIsGb())
     GTEST_SKIP() << "the document code page is " << DocumentCodePageName();
   const TPageText page(c.Page);
-  const TPageEncoding encoding = DetectPageEncoding(page);
+  const TPageEncoding encoding = DetectPageEncoding(page.View());
   ASSERT_EQ(encoding, c.Encoding) << EncodingDisplayName(encoding);
   EXPECT_EQ(EncodingDisplayName(encoding), c.Shown);
   const std::string text = PageToUtf8(page, encoding);

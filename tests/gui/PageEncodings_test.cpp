@@ -185,4 +185,80 @@ TEST_F(PageEncodingsTest, PreviewFileHoldsThePagesOwnBytes) {
   fs::remove(Window->PreviewFile());
 }
 
+// The bytes of text in UTF-16, little- or big-endian, without a mark.
+std::string Utf16(std::u16string_view text, bool little) {
+  std::string out;
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += little ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+// A "Unicode" page as Windows Notepad saves it (a byte-order mark, CR LF) and its big-endian
+// twin open as their text, save back the same bytes, and take a plug-in's step in UTF-16.
+TEST_F(PageEncodingsTest, Utf16PagesOpenSaveAndTakeAPlugInStep) {
+  const struct {
+    const char* File;
+    bool Little;
+    const char* Mark;
+    const char* Field;
+  } pages[] = {{"le.htm", true, "\xFF\xFE", "UTF-16 LE"}, {"be.htm", false, "\xFE\xFF", "UTF-16 BE"}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.File);
+    const std::string bytes = p.Mark + Utf16(u"<html><body>\r\n<p>你好</p>\r\n</body></html>\r\n", p.Little);
+    const fs::path file = Write(p.File, bytes);
+    Open(file);
+    ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+    EXPECT_EQ(Shown(), "<html><body>\r\n<p>你好</p>\r\n</body></html>\r\n");
+    EXPECT_EQ(EncodingField(), p.Field);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    // Open then Save with no edit: the same bytes.
+    Choose(Window->SaveItem);
+    ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+    EXPECT_EQ(LoadFileBytes(file), bytes);
+    // The plug-in gets the code page and its result is written in UTF-16, line breaks included.
+    Select("你好");
+    ChoosePlugIn(PlugInFile("Bold"));
+    ASSERT_TRUE(User.Messages.empty()) << User.Messages[0];
+    Choose(Window->SaveItem);
+    ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+    EXPECT_EQ(LoadFileBytes(file),
+              p.Mark + Utf16(u"<html><body>\r\n<p><b>你好</b></p>\r\n</body></html>\r\n", p.Little));
+    // A typed line with a lone LF is saved as CR LF in UTF-16.
+    Window->SourceEditor->DocumentEnd();
+    Window->SourceEditor->AddText(wxString::FromUTF8("中\n文"));
+    Choose(Window->SaveItem);
+    EXPECT_EQ(LoadFileBytes(file), p.Mark + Utf16(u"<html><body>\r\n<p><b>你好</b></p>\r\n</body></html>\r\n中\r\n文",
+                                                   p.Little));
+    // Undo brings the page before the step back, still UTF-16.
+    Choose(Window->UndoItem);
+    EXPECT_EQ(EncodingField(), p.Field);
+    EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, bytes);
+    Choose(Window->SaveItem);
+    EXPECT_EQ(LoadFileBytes(file), bytes);
+    // The preview file holds the UTF-16 bytes, which the browser reads by their mark.
+    Window->SetPreviewBrowser(std::make_unique<TRecordingBrowser>());
+    Window->Tabs->SetSelection(1);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), bytes);
+    Window->Tabs->SetSelection(0);
+    wxTheApp->ProcessPendingEvents();
+    fs::remove(Window->PreviewFile());
+  }
+}
+
+// A UTF-32 page is refused with a message; the page that was open stays, and the file too.
+TEST_F(PageEncodingsTest, Utf32PageIsRefusedAndNothingChanges) {
+  const std::string bytes("\xFF\xFE\0\0<\0\0\0p\0\0\0", 12);
+  const fs::path file = Write("utf32.htm", bytes);
+  const std::string before = Shown();
+  Open(file);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("UTF-32"), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(EncodingField(), DocumentCodePageName());
+  EXPECT_EQ(LoadFileBytes(file), bytes);
+}
+
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(PreviewTab, FileHoldsWhatTheEditorSaves) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "editor");
   auto* editor = new TSourceEditor(frame, frame->GetFont());
   // Mixed line ends come back as CR LF; the Chinese text stays in the document code page.
-  editor->LoadFileText(TPageText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend"));
+  editor->LoadFileText(TFileText("<title>\xD4\xA4\xC0\xC0</title>\n<p>a</p>\rend"));
   PreviewTabChanged(
       1, [&] { return editor->GetFileText().Bytes; }, Path, Browser);
   EXPECT_EQ(LoadFileBytes(Path), editor->GetFileText().Bytes);

@@ -143,8 +143,10 @@ int Merge(const TOptions& options, const std::string& path, TPlugInProbe& probe)
     std::cerr << *options.MergePage << ": the page cannot be read\n";
     return 2;
   }
-  std::string pageBytes = *page;
-  const TPageEncoding pageEncoding = DetectPageEncoding(TPageText(pageBytes));
+  const TPageEncoding pageEncoding = DetectPageEncoding(*page);
+  // A UTF-16 page's text is its UTF-8, and goes back to UTF-16 at the end.
+  std::string pageBytes = FileToPageText(TFileText(*page), pageEncoding).Bytes;
+  const auto toFile = [&](std::string text) { return PageTextToFile(TPageText(std::move(text)), pageEncoding).Bytes; };
   const std::string byteOrderMark = pageEncoding.Kind == TPageEncoding::Utf8Bom ? pageBytes.substr(0, 3) : "";
   pageBytes.erase(0, byteOrderMark.size());  // the editor's text holds no byte-order mark
   const TPageEncoding encoding = PieceEncoding(pageEncoding);
@@ -170,14 +172,14 @@ int Merge(const TOptions& options, const std::string& path, TPlugInProbe& probe)
   if (BreaksARule(findings)) return 1;
   if ((call.Result & 0xFF) == 0) {
     std::cerr << path << ": returned false: the editor leaves the page as it is\n";
-    std::cout << byteOrderMark << pageBytes;
+    std::cout << byteOrderMark << toFile(pageBytes);
     return 0;
   }
   const auto back = [&](const TProbeBuffer& piece) { return CodePageToPage(TCodePageText(piece.Text), encoding); };
   const TPlugInStep step = ComputePlugInStep(
       TPageText(pageBytes), range,
       {back(call.Pieces[0]), back(call.Pieces[1]), back(call.Pieces[2]), back(call.Pieces[3])});
-  std::cout << byteOrderMark << step.Text.Bytes;
+  std::cout << byteOrderMark << toFile(step.Text.Bytes);
   return 0;
 }
 
