@@ -162,3 +162,80 @@ const TCharset* PrescanCharset(std::string_view page) {
   }
   return nullptr;
 }
+
+namespace {
+
+// The elements a head holds; any other start tag begins the body.
+bool IsHeadElement(std::string_view name) {
+  static constexpr std::string_view names[] = {"html", "head", "meta", "link", "base", "basefont", "bgsound",
+                                               "title", "style", "script", "noscript", "template"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The elements whose content is text to the parser, not tags: a <meta> in them declares nothing.
+bool HoldsText(std::string_view name) {
+  return name == "script" || name == "style" || name == "title" || name == "noscript" || name == "template";
+}
+
+std::size_t FindNoCase(std::string_view s, std::string_view what, std::size_t from) {
+  for (std::size_t at = s.find('<', from); at != std::string_view::npos; at = s.find('<', at + 1))
+    if (StartsWithNoCase(s, at, what)) return at;
+  return std::string_view::npos;
+}
+
+std::string TagName(std::string_view s, std::size_t from) {
+  std::string name;
+  for (std::size_t p = from; p < s.size() && !IsSpace(s[p]) && s[p] != '/' && s[p] != '>'; ++p) name += Lower(s[p]);
+  return name;
+}
+
+const TCharset* HeadCharset(std::string_view page) {
+  TScanner scan(page.substr(0, HeadScanLength));
+  const std::string_view s = scan.S;
+  std::size_t& p = scan.P;
+  while (!scan.AtEnd()) {
+    if (IsSpace(s[p])) {
+      ++p;
+    } else if (s.compare(p, 4, "<!--") == 0) {
+      const std::size_t close = s.find("-->", p + 2);
+      if (close == std::string_view::npos) return nullptr;
+      p = close + 3;
+    } else if (s.compare(p, 2, "<!") == 0 || s.compare(p, 2, "<?") == 0) {
+      const std::size_t close = s.find('>', p + 2);
+      if (close == std::string_view::npos) return nullptr;
+      p = close + 1;
+    } else if (s.compare(p, 2, "</") == 0) {
+      const std::string name = TagName(s, p + 2);
+      if (name == "head" || name == "body" || name == "html") return nullptr;
+      const std::size_t close = s.find('>', p + 2);
+      if (close == std::string_view::npos) return nullptr;
+      p = close + 1;
+    } else if (s[p] == '<' && p + 1 < s.size() && IsLetter(s[p + 1])) {
+      const std::string name = TagName(s, p + 1);
+      if (!IsHeadElement(name)) return nullptr;
+      p += 1 + name.size();
+      if (name == "meta") {
+        if (const TCharset* charset = CharsetOfMeta(scan)) return charset;
+      } else {
+        while (scan.NextAttribute()) {
+        }
+      }
+      if (scan.AtEnd()) return nullptr;
+      ++p;  // the tag's '>'
+      if (HoldsText(name)) {
+        p = FindNoCase(s, "</" + name, p);
+        if (p == std::string_view::npos) return nullptr;
+      }
+    } else {
+      return nullptr;  // text: the body has begun
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const TCharset* DeclaredCharset(std::string_view page) {
+  if (const TCharset* charset = PrescanCharset(page)) return charset;
+  return page.size() > PrescanLength ? HeadCharset(page) : nullptr;
+}

@@ -14,3 +14,13 @@ inline constexpr std::size_t PrescanLength = 1024;
 // (a declaration of UTF-16 counts as UTF-8, of x-user-defined as windows-1252, as in browsers);
 // nullptr when there is none. Comments and the attributes of other tags are skipped.
 const TCharset* PrescanCharset(std::string_view page);
+
+// How many bytes at the start of a page the look into its head goes through at most.
+inline constexpr std::size_t HeadScanLength = 64 * 1024;
+
+// The charset a page declares: the pre-scan's; else, as browsers honour a declaration the parser
+// meets later in the head, that of the first <meta> declaration of the head, past comments, the
+// contents of <script>, <style>, <title>, <noscript> and <template>, and the other elements a
+// head holds. The head ends at </head>, <body>, any other element, or text; the look ends there
+// or after HeadScanLength bytes. nullptr when there is none.
+const TCharset* DeclaredCharset(std::string_view page);

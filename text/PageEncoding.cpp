@@ -175,7 +175,7 @@ TPageEncoding DetectPageEncoding(std::string_view file) {
   if (file.starts_with(Utf16BeMark)) return {TPageEncoding::Utf16Be, {}, true};
   if (LooksLikeUtf16(file, TByteOrder::Little)) return {TPageEncoding::Utf16Le, {}, false};
   if (LooksLikeUtf16(file, TByteOrder::Big)) return {TPageEncoding::Utf16Be, {}, false};
-  if (const TCharset* declared = PrescanCharset(file))
+  if (const TCharset* declared = DeclaredCharset(file))
     if (std::optional<TPageEncoding> encoding = EncodingOfCharset(*declared)) return *encoding;
   if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};
   return {};

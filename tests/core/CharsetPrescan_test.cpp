@@ -62,4 +62,53 @@ TEST(Prescan, LooksAtTheFirstKilobyteOnly) {
   EXPECT_EQ(PrescanCharset(std::string(PrescanLength - meta.size() + 1, ' ') + meta), nullptr);
 }
 
+// Declarations past the first kilobyte: honoured while the head lasts, as browsers do.
+const std::string Licence = "<!--" + std::string(3000, 'L') + "-->";
+const std::string LongScript = "<script>var a = '" + std::string(2000, 's') + "<meta charset=koi8-r>';</script>";
+
+const TPrescanCase LateCases[] = {
+    {"AfterLongComment", "<!DOCTYPE html><html><head>" + Licence + "<meta charset=\"big5\">", "Big5"},
+    {"HttpEquivAfterLongComment",
+     Licence + "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">", "Shift_JIS"},
+    // A <meta> in the text of a script is no declaration; the one after the script is.
+    {"AfterLongScript", "<html><head>" + LongScript + "<meta charset=big5>", "Big5"},
+    {"OnlyInsideScript", "<html><head>" + LongScript + "</head><body>", nullptr},
+    {"AfterLongStyle", "<head><STYLE>p{}" + std::string(2000, ' ') + "<meta charset=koi8-r></Style><meta charset=big5>",
+     "Big5"},
+    {"AfterLongTitle", "<head><title>" + std::string(2000, 't') + "</title>\r\n<meta charset=euc-kr>", "EUC-KR"},
+    {"AfterManyLinks", "<head>" + [] {
+       std::string links;
+       for (int i = 0; i < 40; ++i) links += "<link rel=stylesheet href=\"style" + std::to_string(i) + ".css\">\n";
+       return links;
+     }() + "<base href=/><meta charset=big5>",
+     "Big5"},
+    // The head has ended: the body's declarations do not count.
+    {"AfterHeadClose", "<head>" + Licence + "</head><meta charset=big5>", nullptr},
+    {"InBody", Licence + "<body><meta charset=big5>", nullptr},
+    {"AfterText", "<head>" + Licence + "Hello<meta charset=big5>", nullptr},
+    {"AfterAnotherElement", Licence + "<div></div><meta charset=big5>", nullptr},
+    {"UnclosedLongComment", "<head><!--" + std::string(3000, 'L') + "<meta charset=big5>", nullptr},
+    // The look stops after HeadScanLength bytes.
+    {"PastTheBound", "<head><!--" + std::string(HeadScanLength, 'L') + "--><meta charset=big5>", nullptr},
+    {"JustWithinTheBound",
+     "<head><!--" + std::string(HeadScanLength - 10 - 3 - 19, 'L') + "--><meta charset=big5>", "Big5"},
+    // The first kilobyte is pre-scanned as before, body and all.
+    {"BodyMetaInFirstKilobyte", "<body><p>x</p><meta charset=big5>" + Licence, "Big5"},
+};
+
+class LateDeclaration : public testing::TestWithParam<TPrescanCase> {};
+
+TEST_P(LateDeclaration, IsHonouredWhileTheHeadLasts) {
+  const TCharset* found = DeclaredCharset(GetParam().Page);
+  if (GetParam().Charset == nullptr) {
+    EXPECT_EQ(found, nullptr) << found->Name;
+  } else {
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->Name, GetParam().Charset);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LateDeclaration, testing::ValuesIn(LateCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace

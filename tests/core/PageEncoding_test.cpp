@@ -74,6 +74,10 @@ std::vector<TCorpusCase> CorpusCases() {
        "<meta charset=\"x-klingon\">中", "\xC4\xE3", true},
       {"UnknownCharsetUtf8Bytes", "<meta charset=\"x-klingon\">中", Utf8Page, "UTF-8",
        "<meta charset=\"x-klingon\">中", "你"},
+      // A declaration after a long licence comment in the head.
+      {"LateDeclaration", "<head><!--" + std::string(2000, '-') + "-->\r\n<meta charset=\"big5\"><p>\xA4\xA4",
+       TPageEncoding::OfCharset("Big5"), "Big5", "<head><!--" + std::string(2000, '-') + "-->\r\n<meta charset=\"big5\"><p>中",
+       "\xA7\x41"},
       {"AsciiOnly", "<p>plain</p>\r\n", TPageEncoding{}, GbShown, "<p>plain</p>\r\n", "\xC4\xE3", true},
       {"Empty", "", TPageEncoding{}, GbShown, "", "\xC4\xE3", true},
   };
