@@ -21,6 +21,7 @@
 #include "app/ErrorReport.h"
 #include "app/PlugInWait.h"
 #include "app/Preview.h"
+#include "app/SaveEncoding.h"
 #include "app/SourceEditor.h"
 #include "common/AppFolders.h"
 #include "common/MessageText.h"
@@ -494,27 +495,32 @@ void TMainWindow::OnOpen(wxObject*) {
 void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
 
 bool TMainWindow::SaveDocument() {
-  if (!FFileName.empty()) {
-    WriteDocument(FFileName);
-    return true;
-  }
+  if (!FFileName.empty()) return WriteDocument(FFileName);
   std::filesystem::path path = FSaveDialogFileName;
   if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
   FSaveDialogFileName = path;
-  WriteDocument(path);
+  if (!WriteDocument(path)) return false;
   FFileName = path;
   return true;
 }
 
-void TMainWindow::WriteDocument(const std::filesystem::path& path) {
+bool TMainWindow::WriteDocument(const std::filesystem::path& path) {
+  // A page whose declaration names another encoding is converted to it, or kept, as the user says.
+  const std::optional<TPageEncoding> encoding = ChooseSaveEncoding(FInteraction, *SourceEditor);
+  if (!encoding) return false;
   TFileText bytes;
   try {
-    bytes = SourceEditor->GetFileText();
+    bytes = SourceEditor->GetFileTextIn(*encoding);
   } catch (const TUnsavableLineError& error) {
     throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + error.what() + "; nothing was written");
   }
   SaveFileBytes(path, bytes.View());
+  if (*encoding != SourceEditor->Encoding()) {
+    SourceEditor->SetEncoding(*encoding);
+    ShowEncoding();
+  }
   SourceEditor->MarkSaved();
+  return true;
 }
 
 void TMainWindow::OnClose(wxObject*, TCloseAction& Action) {

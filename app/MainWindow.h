@@ -160,7 +160,8 @@ class TMainWindow : public wxFrame {
   // Asks whether to save a modified document before it is dropped; false when the document
   // must stay (the user chose Yes and the save was cancelled).
   bool SaveChangesBeforeDropping();
-  void WriteDocument(const std::filesystem::path& path);
+  // False when the user dismissed the question of the encoding to save in: nothing was written.
+  bool WriteDocument(const std::filesystem::path& path);
 
   TInteraction& FInteraction;
   std::vector<TPlugInInfo> FPlugInList;

@@ -6,6 +6,7 @@
 
 #include "text/CodePage.h"
 #include "text/TextLines.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -82,18 +83,26 @@ TPageText TSourceEditor::ToPage(std::string_view utf8, std::size_t lineBase, TPa
 
 TPageText TSourceEditor::GetWholeText() const { return ToPage(CanonicalWholeText(Buffer())); }
 
-TFileText TSourceEditor::GetFileText() const {
+TFileText TSourceEditor::GetFileText() const { return GetFileTextIn(FEncoding); }
+
+TFileText TSourceEditor::GetFileTextIn(const TPageEncoding& encoding) const {
   // The line rule runs on the editor's UTF-8, never on the bytes of a UTF-16 file.
   const std::string utf8 = LineBreaksToCrLf(Buffer());
-  TPageText page = ToPage(utf8);
+  const auto lineOf = [&](std::size_t offset) {
+    return 1 + CountLineBreaks(std::string_view(utf8).substr(0, std::min(offset, utf8.size())));
+  };
+  if (encoding != FEncoding)
+    if (const std::size_t escape = FindEscape(utf8); escape != std::string_view::npos)
+      throw TUnsavableLineError(lineOf(escape), EncodingDisplayName(encoding));
   try {
-    return PageTextToFile(std::move(page), FEncoding);
+    return PageTextToFile(Utf8ToPage(utf8, encoding), encoding);
   } catch (const TUnrepresentableCharError& error) {
-    // Only a UTF-16 page's text raises here, and that text is the editor's UTF-8.
-    const std::size_t offset = std::min(error.Offset, utf8.size());
-    throw TUnsavableLineError(1 + CountLineBreaks(std::string_view(utf8).substr(0, offset)),
-                              EncodingDisplayName(FEncoding));
+    throw TUnsavableLineError(lineOf(error.Offset), EncodingDisplayName(encoding));
   }
+}
+
+std::optional<TPageEncoding> TSourceEditor::ContradictedDeclaration() const {
+  return ::ContradictedDeclaration(Buffer(), FEncoding);
 }
 
 void TSourceEditor::Quietly(const std::function<void()>& change) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,12 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // The text as a file holds it: every line break as CR LF, nothing added at the end, in the
   // page's encoding (a UTF-16 page's in UTF-16, with its mark when it had one).
   TFileText GetFileText() const;
+  // The same in another encoding, as Save writes it when the page is converted: raises
+  // TUnsavableLineError also for bytes without a character of the page's encoding (escapes),
+  // which have no place in another.
+  TFileText GetFileTextIn(const TPageEncoding& encoding) const;
+  // The encoding the page's declaration names when saving in Encoding() would contradict it.
+  std::optional<TPageEncoding> ContradictedDeclaration() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
   void LoadFileText(const TFileText& bytes);
   // The same for a file in encoding, which becomes the page's encoding once the editor holds it.

@@ -279,3 +279,14 @@ TPageText CodePageToPage(const TCodePageText& piece, const TPageEncoding& encodi
     throw TUnrepresentableCharError(error.Offset, error.CodePoint, EncodingDisplayName(encoding));
   }
 }
+
+std::optional<TPageEncoding> ContradictedDeclaration(std::string_view text, const TPageEncoding& encoding) {
+  if (encoding.Kind == TPageEncoding::Utf8Bom || IsWideEncoding(encoding)) return std::nullopt;
+  const TCharset* declared = DeclaredCharset(text);
+  if (declared == nullptr) return std::nullopt;
+  // The template's gb2312 stays with the code page, whatever the code page is.
+  if (declared->Name == Gb18030CharsetName && encoding.Kind == TPageEncoding::CodePage) return std::nullopt;
+  const std::optional<TPageEncoding> named = EncodingOfCharset(*declared);
+  if (!named || *named == encoding) return std::nullopt;
+  return named;
+}

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,3 +81,10 @@ TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding);
 // CodePageToPage raises TUnrepresentableCharError for a character the page's encoding lacks.
 TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encoding);
 TPageText CodePageToPage(const TCodePageText& piece, const TPageEncoding& encoding);
+
+// The encoding a page's text declares (found as at Open) when a file of the page in encoding
+// would contradict its declaration; nothing when it would not: no declaration, one of a charset
+// the platform cannot convert, one of encoding itself (GB2312, GBK and GB18030 for a page in the
+// document code page), or a page whose byte-order mark decides its encoding (UTF-8 BOM, UTF-16).
+// text is the editor's UTF-8 or the page's bytes: the declaration is ASCII in both.
+std::optional<TPageEncoding> ContradictedDeclaration(std::string_view text, const TPageEncoding& encoding);

@@ -207,3 +207,40 @@ TEST(PageEncoding, PiecesTheCodePageCannotCarryAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save asks when the page's declaration names another encoding than the page's: these rows say
+// when it does and which encoding it offers.
+TEST(PageEncoding, DeclarationContradictedBySaving) {
+  const std::string gbMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+  const TPageEncoding big5 = TPageEncoding::OfCharset("Big5");
+  const struct {
+    const char* Name;
+    std::string Text;
+    TPageEncoding Encoding;
+    std::optional<TPageEncoding> Offered;
+  } rows[] = {
+      {"TemplateInTheCodePage", "<html>\r\n<head>\r\n" + gbMeta + "\r\n</head>", TPageEncoding{}, std::nullopt},
+      {"Utf8DeclaredInTheCodePage", "<head><meta charset=\"utf-8\"><p>中文", TPageEncoding{}, Utf8Page},
+      {"Big5DeclaredInUtf8", "<meta charset=big5>", Utf8Page, big5},
+      {"Utf8DeclaredInUtf8", "<meta charset=UTF-8>", Utf8Page, std::nullopt},
+      {"Big5DeclaredInBig5", "<meta charset=big5>", big5, std::nullopt},
+      {"GbDeclaredInBig5", gbMeta, big5,
+       CodePageIsGb() ? std::optional<TPageEncoding>(TPageEncoding{}) : TPageEncoding::OfCharset("GB18030")},
+      {"Latin1DeclaredInTheCodePage", "<meta charset=iso-8859-1>", TPageEncoding{},
+       TPageEncoding::OfCharset("windows-1252")},
+      // A declaration after a long comment counts as at Open.
+      {"LateDeclaration", "<head><!--" + std::string(2000, '-') + "--><meta charset=utf-8>", TPageEncoding{},
+       Utf8Page},
+      {"NoDeclaration", "<p>中文</p>", TPageEncoding{}, std::nullopt},
+      {"UnknownCharset", "<meta charset=x-klingon>", TPageEncoding{}, std::nullopt},
+      // The byte-order mark decides for browsers: no declaration contradicts it.
+      {"MarkedUtf8", "<meta charset=big5>", Utf8BomPage, std::nullopt},
+      {"Utf16", "<meta charset=big5>", TPageEncoding{TPageEncoding::Utf16Le, {}, true}, std::nullopt},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(ContradictedDeclaration(row.Text, row.Encoding), row.Offered) << row.Name;
+}
+
+}  // namespace

@@ -261,4 +261,68 @@ TEST_F(PageEncodingsTest, Utf32PageIsRefusedAndNothingChanges) {
   EXPECT_EQ(LoadFileBytes(file), bytes);
 }
 
+// A new page whose declaration the user changes to utf-8: Save asks, and Yes writes UTF-8; No
+// keeps the code page; a dismissed question writes nothing.
+TEST_F(PageEncodingsTest, NewPageDeclaredUtf8IsSavedAsUtf8AfterTheQuestion) {
+  const struct {
+    const char* File;
+    int Answer;
+    const char* Field;          // nullptr: the code page
+    bool Written;
+  } rows[] = {{"yes.htm", 6, "UTF-8", true}, {"no.htm", 7, nullptr, true}, {"dismissed.htm", 0, nullptr, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.File);
+    Choose(Window->NewItem);
+    Select("gb2312");
+    Window->SourceEditor->ReplaceSelection("utf-8");
+    Select("<body> ");
+    Window->SourceEditor->SetEmptySelection(Window->SourceEditor->GetSelectionEnd());
+    Window->SourceEditor->AddText(wxString::FromUTF8("中文"));
+    const std::string text = Shown();
+    const fs::path file = Dir / row.File;
+    User.FileAnswers.push_back({true, file});
+    User.YesNoAnswers.push_back(row.Answer);
+    Choose(Window->SaveItem);
+    ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_NE(User.Questions[0].Text.find("UTF-8"), std::string::npos) << User.Questions[0].Text;
+    EXPECT_NE(User.Questions[0].Text.find(DocumentCodePageName()), std::string::npos) << User.Questions[0].Text;
+    User.Questions.clear();
+    EXPECT_EQ(EncodingField(), row.Field != nullptr ? row.Field : DocumentCodePageName());
+    if (!row.Written) {
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_TRUE(Window->SourceEditor->GetModified());
+      User.YesNoAnswers.push_back(7);  // New asks to save the changes: No
+      continue;
+    }
+    const std::string expected = row.Answer == 6 ? text : Utf8ToDocument(text);
+    EXPECT_EQ(LoadFileBytes(file), expected);
+    EXPECT_NE(expected.find(row.Answer == 6 ? "中文" : "\xD6\xD0\xCE\xC4"), std::string::npos);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    // Saved in UTF-8, the page agrees with itself: the next Save asks nothing.
+    if (row.Answer == 6) {
+      Choose(Window->SaveItem);
+      EXPECT_TRUE(User.Questions.empty());
+      EXPECT_EQ(LoadFileBytes(file), expected);
+    }
+  }
+}
+
+// Yes to a declared encoding that cannot hold the text names the line and writes nothing.
+TEST_F(PageEncodingsTest, ConversionToTheDeclaredEncodingNamesTheLineItCannotHold) {
+  const std::string bytes = "<meta charset=big5>\r\n<p>\xA4\xA4\xA4\xE5</p>\r\n";
+  const fs::path file = Write("big5.htm", bytes);
+  Open(file);
+  Select("big5");
+  Window->SourceEditor->ReplaceSelection("iso-8859-1");
+  User.YesNoAnswers.push_back(6);
+  Choose(Window->SaveItem);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("Line 2 "), std::string::npos) << User.Errors[0].Text;
+  EXPECT_NE(User.Errors[0].Text.find("windows-1252"), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(LoadFileBytes(file), bytes);
+  EXPECT_EQ(EncodingField(), "Big5");
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
+}
+
 }  // namespace
