@@ -60,6 +60,29 @@ void BM_OpenUtf8Page(benchmark::State& state) {
   OpenPage(state, TPageText(DocumentToUtf8(MakeDocument(PageSize))));
 }
 BENCHMARK(BM_OpenCodePagePage)->Unit(benchmark::kMillisecond);
+
+// Finding the encoding alone, for an undeclared 20 MB page that is not UTF-8: the UTF-8 check,
+// the detector on its sample and, for a single-byte guess, the code page check of the sample.
+void BM_DetectUndeclaredPage(benchmark::State& state) {
+  const std::string page = MakeDocument(PageSize);
+  for (auto _ : state) benchmark::DoNotOptimize(DetectPageEncoding(page));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_DetectUndeclaredPage)->Unit(benchmark::kMillisecond);
+
+// Open of a UTF-16 page as Windows writes it: the mark, then UTF-16 to the editor's UTF-8.
+void BM_OpenUtf16Page(benchmark::State& state) {
+  const std::string page = PageTextToFile(TPageText(DocumentToUtf8(MakeDocument(PageSize))),
+                                          TPageEncoding{TPageEncoding::Utf16Le, {}, true})
+                               .Bytes;
+  for (auto _ : state) {
+    const TPageEncoding encoding = DetectPageEncoding(page);
+    std::string utf8 = PageToUtf8(FileToPageText(TFileText(page), encoding), encoding);
+    benchmark::DoNotOptimize(utf8.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_OpenUtf16Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenUtf8Page)->Unit(benchmark::kMillisecond);
 
 void BM_SaveUtf8Page(benchmark::State& state) {

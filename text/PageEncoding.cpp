@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "text/CharsetGuess.h"
 #include "text/CharsetPrescan.h"
 #include "text/CodePageCodec.h"
 #include "text/Utf16.h"
@@ -134,6 +135,23 @@ TCodePageText Utf16PieceToCodePage(std::string_view utf8, const std::string& enc
   return TCodePageText(std::move(inCodePage));
 }
 
+bool IsMultiByteCharset(std::string_view name) {
+  return name == "Big5" || name == "Shift_JIS" || name == "EUC-JP" || name == "EUC-KR" || name == Gb18030CharsetName;
+}
+
+// The detector's guess for a page that neither declares its encoding nor is UTF-8, when it is
+// sure enough to leave the code page: a multi-byte encoding other than GB, which it names from
+// the characters it recognised; a single-byte one only for bytes that are no text in the code
+// page, as it names windows-1252 also when it recognises nothing (a few Chinese characters).
+// A GB guess, or none, keeps the code page.
+std::optional<TPageEncoding> GuessedEncoding(std::string_view file) {
+  const TCharset* guessed = CharsetGuess(file);
+  if (guessed == nullptr || guessed->Name == Gb18030CharsetName) return std::nullopt;
+  if (!IsMultiByteCharset(guessed->Name) && FindEscape(DocumentToUtf8(CharsetGuessSample(file))) == std::string::npos)
+    return std::nullopt;
+  return EncodingOfCharset(*guessed);
+}
+
 }  // namespace
 
 TNotInCodePageError::TNotInCodePageError(std::size_t offset, const std::string& encoding)
@@ -178,6 +196,7 @@ TPageEncoding DetectPageEncoding(std::string_view file) {
   if (const TCharset* declared = DeclaredCharset(file))
     if (std::optional<TPageEncoding> encoding = EncodingOfCharset(*declared)) return *encoding;
   if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};
+  if (std::optional<TPageEncoding> guessed = GuessedEncoding(file)) return *guessed;
   return {};
 }
 
