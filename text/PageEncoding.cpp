@@ -213,10 +213,9 @@ TPageText FileToPageText(TFileText file, const TPageEncoding& encoding) {
 
 TFileText PageTextToFile(TPageText page, const TPageEncoding& encoding) {
   if (!IsWideEncoding(encoding)) return TFileText(std::move(page.Bytes));
-  std::string bytes = Utf8ToUtf16(page.View(), OrderOf(encoding), EncodingDisplayName(encoding));
-  if (encoding.Marked)
-    bytes.insert(0, encoding.Kind == TPageEncoding::Utf16Le ? Utf16LeMark : Utf16BeMark);
-  return TFileText(std::move(bytes));
+  const std::string_view mark =
+      !encoding.Marked ? std::string_view() : encoding.Kind == TPageEncoding::Utf16Le ? Utf16LeMark : Utf16BeMark;
+  return TFileText(Utf8ToUtf16(page.View(), OrderOf(encoding), EncodingDisplayName(encoding), mark));
 }
 
 std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding) {

@@ -58,9 +58,11 @@ std::string Utf16ToUtf8(std::string_view bytes, TByteOrder order) {
   return out;
 }
 
-std::string Utf8ToUtf16(std::string_view utf8, TByteOrder order, const std::string& encoding) {
+std::string Utf8ToUtf16(std::string_view utf8, TByteOrder order, const std::string& encoding,
+                        std::string_view prefix) {
   std::string out;
-  out.reserve(utf8.size() * 2);
+  out.reserve(prefix.size() + utf8.size() * 2);
+  out += prefix;
   std::size_t i = 0;
   while (i < utf8.size()) {
     char32_t cp = 0;

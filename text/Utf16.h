@@ -15,8 +15,9 @@ std::string Utf16ToUtf8(std::string_view bytes, TByteOrder order);
 
 // UTF-8 to UTF-16 bytes: escapes become their bytes, every other character its code units.
 // Raises TUnrepresentableCharError (offset in utf8, encoding) at bytes that are not well-formed
-// UTF-8, which no character of UTF-16 stands for.
-std::string Utf8ToUtf16(std::string_view utf8, TByteOrder order, const std::string& encoding);
+// UTF-8, which no character of UTF-16 stands for. The result starts with prefix (a byte-order mark).
+std::string Utf8ToUtf16(std::string_view utf8, TByteOrder order, const std::string& encoding,
+                        std::string_view prefix = {});
 
 // The offset of the first escape in utf8; std::string_view::npos when there is none.
 std::size_t FindEscape(std::string_view utf8);
