@@ -486,8 +486,9 @@ void TMainWindow::OnOpen(wxObject*) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > SourceEditor->TextLimit()) throw TTextTooLargeError(SourceEditor->TextLimit());
-  const TFileText bytes(LoadFileBytes(path));
-  SourceEditor->LoadFileText(bytes, DetectPageEncoding(bytes.View()));
+  TFileText bytes(LoadFileBytes(path));
+  const TPageEncoding encoding = DetectPageEncoding(bytes.View());
+  SourceEditor->LoadFileText(std::move(bytes), encoding);
   ShowEncoding();
   FFileName = path;
 }

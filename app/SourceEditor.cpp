@@ -228,12 +228,12 @@ void TSourceEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret)
 
 void TSourceEditor::SetWholeText(const TPageText& text) { ReplaceAll(ToUtf8(CanonicalWholeText(text.View()))); }
 
-void TSourceEditor::LoadFileText(const TFileText& bytes) {
-  ReplaceAll(ToUtf8(FileToPageText(bytes, FEncoding).View()));
+void TSourceEditor::LoadFileText(TFileText bytes) {
+  ReplaceAll(ToUtf8(FileToPageText(std::move(bytes), FEncoding).View()));
 }
 
-void TSourceEditor::LoadFileText(const TFileText& bytes, const TPageEncoding& encoding) {
-  ReplaceAll(PageToUtf8(FileToPageText(bytes, encoding), encoding));
+void TSourceEditor::LoadFileText(TFileText bytes, const TPageEncoding& encoding) {
+  ReplaceAll(PageToUtf8(FileToPageText(std::move(bytes), encoding), encoding));
   FEncoding = encoding;
 }
 

@@ -79,9 +79,9 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // The encoding the page's declaration names when saving in Encoding() would contradict it.
   std::optional<TPageEncoding> ContradictedDeclaration() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
-  void LoadFileText(const TFileText& bytes);
+  void LoadFileText(TFileText bytes);
   // The same for a file in encoding, which becomes the page's encoding once the editor holds it.
-  void LoadFileText(const TFileText& bytes, const TPageEncoding& encoding);
+  void LoadFileText(TFileText bytes, const TPageEncoding& encoding);
 
   // The page with its line breaks as the editor holds them, and the selection in it.
   TPageWithSelection GetPageWithSelection() const;

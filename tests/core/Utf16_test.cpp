@@ -151,8 +151,9 @@ TEST(Utf16Pages, PlugInPiecesInTheCodePage) {
     } catch (const TNotInCodePageError& e) {
       EXPECT_EQ(e.Offset, 2u);
     }
-    // A stray byte of the plug-in's would stand alone in the UTF-16 file: refused.
-    const std::string message = ErrorOf([&] { CodePageToPage(TCodePageText("<b>\x80</b>"), encoding); });
+    // A stray byte of the plug-in's (no character in GB18030 nor in code page 936) would stand
+    // alone in the UTF-16 file: refused.
+    const std::string message = ErrorOf([&] { CodePageToPage(TCodePageText("<b>\xFF</b>"), encoding); });
     EXPECT_NE(message.find(EncodingDisplayName(encoding)), std::string::npos) << message;
   }
 }
