@@ -413,8 +413,9 @@ void TMainWindow::OnUndo(wxObject*) {
   // The snapshot comes back in its own encoding, which may be another page's after an Open.
   const TPageEncoding current = SourceEditor->Encoding();
   // Text typed since the step is not thrown away without a word: the snapshot goes in as one step
-  // of the control's own undo, which takes the typed text back whole.
-  const bool typedSince = SourceEditor->CanUndo();
+  // of the control's own undo, which takes the typed text back whole. Not across a change of
+  // encoding (an Open since the step): the text taken back would then be held in the wrong one.
+  const bool typedSince = SourceEditor->CanUndo() && FUndoEncodings.back() == current;
   SourceEditor->SetEncoding(FUndoEncodings.back());
   try {
     if (typedSince) SourceEditor->ReplaceChangedPartUndoably(TPageText(stack.Top()));
