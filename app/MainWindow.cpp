@@ -24,6 +24,7 @@
 #include "app/SaveEncoding.h"
 #include "app/SourceEditor.h"
 #include "common/AppFolders.h"
+#include "common/EditorTexts.h"
 #include "common/MessageText.h"
 #include "help/AboutBox.h"
 #include "help/Icons.h"
@@ -35,6 +36,7 @@
 #include "text/TextLines.h"
 #include "ui/AskYesNo.h"
 #include "ui/Interaction.h"
+#include "ui/MenuShortcuts.h"
 #include "ui/WindowFont.h"
 
 namespace {
@@ -54,7 +56,24 @@ const TStringList TemplateLines = {
     "</html>",
 };
 
-const char* const HtmlFilter = "*.htm|*.htm|*.html|*.html";
+// The menu commands' shortcuts. Ctrl+Z and Ctrl+Y stay with the source control, whose own undo
+// takes back typing; the plug-in steps' Undo has a key of its own beside them.
+const char* const NewShortcut = "Ctrl+N";
+const char* const OpenShortcut = "Ctrl+O";
+const char* const SaveShortcut = "Ctrl+S";
+const char* const ExitShortcut = "Ctrl+Q";
+const char* const UndoShortcut = "Ctrl+Alt+Z";
+
+const char* const SavedNote = "已保存";
+
+// Both file dialogs show pages of either extension at first, and every file on request.
+const char* const HtmlFilter = "网页文件 (*.htm;*.html)|*.htm;*.html|所有文件|";
+const char* const OpenDialogTitle = "打开网页";
+const char* const SaveDialogTitle = "保存网页";
+const char* const ReplaceFileQuestion = "“%s”已经存在，是否替换它？";
+const char* const ReplaceFileCaption = "确认保存";
+
+wxString FileFilter() { return wxString::FromUTF8(HtmlFilter) + wxFileSelectorDefaultWildcardStr; }
 
 const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
 const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
@@ -138,31 +157,57 @@ void TMainWindow::BuildDescription() {
     Run([this] { OnTabChange(Tabs); });
   });
 
-  // The hint at the left as always; the page's encoding in a small field at the right.
-  StatusBar = CreateStatusBar(2);
-  const int widths[] = {-1, StatusBar->GetTextExtent("windows-1252").GetWidth() + 24};
-  StatusBar->SetStatusWidths(2, widths);
+  // Ctrl+Tab and Ctrl+Shift+Tab change tabs from anywhere in the window: Tab itself belongs to
+  // the source editor.
+  // A menu shortcut the toolkit let through runs its command here.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_TAB && event.ControlDown() && !event.AltDown())
+      Tabs->AdvanceSelection(!event.ShiftDown());
+    else if (MenuBar == nullptr || !RunMenuShortcut(*this, *MenuBar, event))
+      event.Skip();
+  });
+
+  // The hint at the left as always; the page's encoding and the caret's place in small fields
+  // at the right.
+  StatusBar = CreateStatusBar(3);
+  const int widths[] = {-1, StatusBar->GetTextExtent("windows-1252").GetWidth() + 24,
+                        StatusBar->GetTextExtent(wxString::FromUTF8(CaretPlaceText(1000000, 1000))).GetWidth() + 24};
+  StatusBar->SetStatusWidths(3, widths);
+  SourceEditor->SetModifiedHandler([this] { ShowTitle(); });
+  SourceEditor->Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
+    ShowCaretPlace();
+    event.Skip();
+  });
   BuildMenus();
   BuildEditorMenu();
   GiveSizeBeforeFirstShow(*this);
 }
 
 wxFileDialog& TMainWindow::OpenDialog() {
-  if (!OpenFileDialog)
-    OpenFileDialog = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
-                                             wxFD_OPEN);
+  if (!OpenFileDialog) {
+    OpenFileDialog = std::make_unique<wxFileDialog>(this, wxString::FromUTF8(OpenDialogTitle), wxEmptyString,
+                                                    wxEmptyString, FileFilter(), wxFD_OPEN);
+    // Set again: GTK's dialog shows the title given when it is made but does not report it.
+    OpenFileDialog->SetTitle(wxString::FromUTF8(OpenDialogTitle));
+  }
   return *OpenFileDialog;
 }
 
 wxFileDialog& TMainWindow::SaveDialog() {
-  if (!SaveFileDialog)
-    SaveFileDialog = std::make_unique<wxFileDialog>(this, wxEmptyString, wxEmptyString, wxEmptyString, HtmlFilter,
-                                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (!SaveFileDialog) {
+    SaveFileDialog = std::make_unique<wxFileDialog>(this, wxString::FromUTF8(SaveDialogTitle), wxEmptyString,
+                                                    wxEmptyString, FileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    SaveFileDialog->SetTitle(wxString::FromUTF8(SaveDialogTitle));
+  }
   return *SaveFileDialog;
 }
 
-wxMenuItem* TMainWindow::AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*)) {
-  wxMenuItem* item = menu->Append(wxWindow::NewControlId(), wxString::FromUTF8(caption));
+wxMenuItem* TMainWindow::AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*),
+                                  const char* shortcut) {
+  // The shortcut after a tab both shows in the menu and becomes the window's accelerator.
+  wxString label = wxString::FromUTF8(caption);
+  if (shortcut != nullptr) label << '\t' << shortcut;
+  wxMenuItem* item = menu->Append(wxWindow::NewControlId(), label);
   if (handler != nullptr)
     Bind(
         wxEVT_MENU, [this, handler](wxCommandEvent&) { RunCommand([&] { (this->*handler)(this); }); },
@@ -173,19 +218,26 @@ wxMenuItem* TMainWindow::AddItem(wxMenu* menu, const char* caption, void (TMainW
 void TMainWindow::BuildMenus() {
   MenuBar = new wxMenuBar;
   FileMenu = new wxMenu;
-  NewItem = AddItem(FileMenu, "新建(&N)", &TMainWindow::OnNew);
-  OpenItem = AddItem(FileMenu, "打开(&O)", &TMainWindow::OnOpen);
-  SaveItem = AddItem(FileMenu, "保存(&S)", &TMainWindow::OnSave);
-  ExitItem = AddItem(FileMenu, "退出(&X)", &TMainWindow::OnExit);
+  NewItem = AddItem(FileMenu, "新建(&N)", &TMainWindow::OnNew, NewShortcut);
+  OpenItem = AddItem(FileMenu, "打开(&O)", &TMainWindow::OnOpen, OpenShortcut);
+  SaveItem = AddItem(FileMenu, "保存(&S)", &TMainWindow::OnSave, SaveShortcut);
+  ExitItem = AddItem(FileMenu, "退出(&X)", &TMainWindow::OnExit, ExitShortcut);
   EditMenu = new wxMenu;
-  UndoItem = AddItem(EditMenu, "撤销(&C)", &TMainWindow::OnUndo);
+  UndoItem = AddItem(EditMenu, "撤销(&C)", &TMainWindow::OnUndo, UndoShortcut);
+  EditMenu->AppendSeparator();
+  FindItem = AddItem(EditMenu, "查找(&F)", &TMainWindow::OnFind, "Ctrl+F");
+  FindNextItem = AddItem(EditMenu, "查找下一个(&N)", &TMainWindow::OnFindNext, "F3");
+  FindPreviousItem = AddItem(EditMenu, "查找上一个(&V)", &TMainWindow::OnFindPrevious, "Shift+F3");
+  ReplaceItem = AddItem(EditMenu, "替换(&R)", &TMainWindow::OnReplace, "Ctrl+H");
+  EditMenu->AppendSeparator();
+  GoToLineItem = AddItem(EditMenu, "转到行(&G)", &TMainWindow::OnGoToLine, "Ctrl+G");
   PlugInMenu = new wxMenu;
   HelpMenu = new wxMenu;
   AboutItem = AddItem(HelpMenu, "关于(&A)", &TMainWindow::OnAbout);
   UpgradeItem = AddItem(HelpMenu, "在线升级(&U)", &TMainWindow::OnOnlineUpgrade);
   MenuBar->Append(FileMenu, wxString::FromUTF8("文件(&F)"));
   MenuBar->Append(EditMenu, wxString::FromUTF8("编辑(&E)"));
-  MenuBar->Append(PlugInMenu, wxString::FromUTF8("插件"));
+  MenuBar->Append(PlugInMenu, wxString::FromUTF8("插件(&P)"));
   MenuBar->Append(HelpMenu, wxString::FromUTF8("帮助(&H)"));
   SetMenuBar(MenuBar);
 }
@@ -286,6 +338,18 @@ void TMainWindow::NewDocument() {
   FUndoStack->Clear();
   FUndoEncodings.clear();
   FFileName.clear();
+  ShowTitle();
+  ShowCaretPlace();
+}
+
+void TMainWindow::ShowTitle() {
+  const wxString title = wxString::FromUTF8(WindowTitleOf(FFileName, SourceEditor->GetModified()));
+  if (GetTitle() != title) SetTitle(title);
+}
+
+void TMainWindow::ShowCaretPlace() {
+  const wxString place = wxString::FromUTF8(CaretPlaceText(SourceEditor->CaretLine(), SourceEditor->CaretColumn()));
+  if (StatusBar->GetStatusText(2) != place) StatusBar->SetStatusText(place, 2);
 }
 
 void TMainWindow::ShowEncoding() {
@@ -492,17 +556,34 @@ void TMainWindow::OnOpen(wxObject*) {
   SourceEditor->LoadFileText(std::move(bytes), encoding);
   ShowEncoding();
   FFileName = path;
+  ShowTitle();
+  ShowCaretPlace();
 }
 
 void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
 
 bool TMainWindow::SaveDocument() {
   if (!FFileName.empty()) return WriteDocument(FFileName);
-  std::filesystem::path path = FSaveDialogFileName;
+  // The page's name (or a new page's) in the folder saved to last.
+  std::filesystem::path path = ProposedSaveName(FFileName);
+  if (!FSaveDialogFileName.empty()) path = FSaveDialogFileName.parent_path() / path;
   if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
   FSaveDialogFileName = path;
+  // A name typed without an extension becomes a page; the dialog asked about the name as typed,
+  // so a page of the completed name is not replaced without a question.
+  const std::filesystem::path completed = WithPageExtension(path);
+  if (completed != path) {
+    std::error_code ignored;
+    if (std::filesystem::exists(completed, ignored) &&
+        FInteraction.AskYesNo(wxString::Format(wxString::FromUTF8(ReplaceFileQuestion), WxOfPath(completed.filename()))
+                                  .utf8_string(),
+                              ReplaceFileCaption) != IdYes)
+      return false;
+    path = completed;
+  }
   if (!WriteDocument(path)) return false;
   FFileName = path;
+  ShowTitle();
   return true;
 }
 
@@ -522,6 +603,8 @@ bool TMainWindow::WriteDocument(const std::filesystem::path& path) {
     ShowEncoding();
   }
   SourceEditor->MarkSaved();
+  // A short sign that the save happened; the next hint takes its place.
+  StatusBar->SetStatusText(wxString::FromUTF8(SavedNote));
   return true;
 }
 

@@ -59,6 +59,11 @@ class TMainWindow : public wxFrame {
   void OnPlugIn(wxObject* Sender);
   void OnUndo(wxObject* Sender);
   void OnTabChange(wxObject* Sender);
+  void OnFind(wxObject* Sender);
+  void OnFindNext(wxObject* Sender);
+  void OnFindPrevious(wxObject* Sender);
+  void OnReplace(wxObject* Sender);
+  void OnGoToLine(wxObject* Sender);
   void OnAbout(wxObject* Sender);
   void OnOnlineUpgrade(wxObject* Sender);
 
@@ -106,6 +111,13 @@ class TMainWindow : public wxFrame {
   wxMenuItem* CutItem = nullptr;
   wxMenuItem* DeleteItem = nullptr;
   wxMenuItem* UndoItem = nullptr;
+  wxMenuItem* FindItem = nullptr;
+  wxMenuItem* FindNextItem = nullptr;
+  wxMenuItem* FindPreviousItem = nullptr;
+  wxMenuItem* ReplaceItem = nullptr;
+  wxMenuItem* GoToLineItem = nullptr;
+  // The Find and Replace box, made when first asked for and then kept (a child of the window).
+  class TFindDialog* FindDialog = nullptr;
   wxStatusBar* StatusBar = nullptr;
   wxMenu* HelpMenu = nullptr;
   wxMenuItem* AboutItem = nullptr;
@@ -126,7 +138,8 @@ class TMainWindow : public wxFrame {
   void BuildDescription();
   void BuildMenus();
   void BuildEditorMenu();
-  wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*));
+  wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*),
+                      const char* shortcut = nullptr);
   void OnCloseWindow(class wxCloseEvent& event);
   wxFileDialog& OpenDialog();
   wxFileDialog& SaveDialog();
@@ -152,6 +165,18 @@ class TMainWindow : public wxFrame {
   void NewDocument();
   // Shows the page's encoding in the status bar's field at the right.
   void ShowEncoding();
+  // Shows the page's name and its modified mark in the title.
+  void ShowTitle();
+  // Shows the caret's line and column in the status bar.
+  void ShowCaretPlace();
+  // The Find box, made on first use, shown as Find or as Replace.
+  void ShowFindDialog(bool replace);
+  // Searches with the Find box's choices and says in the status bar how it went.
+  void FindAgain(bool forward);
+  void ReplaceOnce();
+  void ReplaceAll();
+  // A note of the search's in the status bar's hint field.
+  void ShowNote(const std::string& note);
   // The plug-in's call and its pieces, in the document code page, for the selected piece of
   // the page; nothing when the call changes nothing.
   std::optional<TPagePieces> CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected);

@@ -33,6 +33,18 @@ TSourceEditor::TSourceEditor(wxWindow* parent, const wxFont& font) : TBackground
   SetEOLMode(wxSTC_EOL_CRLF);
   SetWrapMode(wxSTC_WRAP_WORD);
   SetMarginWidth(1, 0);
+  // Line numbers in the first margin, as wide as the last line's number needs.
+  SetMarginType(0, wxSTC_MARGIN_NUMBER);
+  FitLineNumberMargin();
+  Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
+    FitLineNumberMargin();
+    event.Skip();
+  });
+  for (const auto type : {wxEVT_STC_SAVEPOINTLEFT, wxEVT_STC_SAVEPOINTREACHED})
+    Bind(type, [this](wxStyledTextEvent& event) {
+      ModifiedMayHaveChanged();
+      event.Skip();
+    });
   UsePopUp(wxSTC_POPUP_NEVER);
   // The change count below is all the program reads of the control's notifications; the others
   // (a colouring step, a line's lexer state) came by the hundred thousand on a large page.
@@ -45,13 +57,9 @@ TSourceEditor::TSourceEditor(wxWindow* parent, const wxFont& font) : TBackground
     if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ++FChangeCount;
     event.Skip();
   });
-  // Tab moves the focus on, as in the other fields of the window; the editor does not take it.
-  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown())
-      Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
-    else
-      event.Skip();
-  });
+  // Tab is the control's own: it inserts a tab (or indents the selected lines), as in every
+  // source editor. The window changes tabs with Ctrl+Tab.
+  SetUseTabs(true);
 }
 
 std::string_view TSourceEditor::Buffer() const {
@@ -263,7 +271,23 @@ TPageText TSourceEditor::GetSelText() const {
   return ToPage(Buffer().substr(start, end - start), CountLineBreaks(Buffer().substr(0, start)), Piece);
 }
 
+void TSourceEditor::MarkModified() {
+  FForcedModified = true;
+  ModifiedMayHaveChanged();
+}
+
+void TSourceEditor::FitLineNumberMargin() {
+  int digits = 1;
+  for (int lines = GetLineCount(); lines >= 10; lines /= 10) ++digits;
+  // At least three digits, so that the margin does not grow at the tenth and hundredth line.
+  digits = std::max(digits, 3);
+  if (digits == FLineNumberDigits) return;
+  FLineNumberDigits = digits;
+  SetMarginWidth(0, TextWidth(wxSTC_STYLE_LINENUMBER, "_" + wxString(digits, '9')));
+}
+
 void TSourceEditor::MarkSaved() {
   SetSavePoint();
   FForcedModified = false;
+  ModifiedMayHaveChanged();
 }

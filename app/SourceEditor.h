@@ -90,13 +90,20 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
 
   bool GetModified() const { return FForcedModified || GetModify(); }
   // Counts the present text as a change of the user's that closing must not lose.
-  void MarkModified() { FForcedModified = true; }
+  void MarkModified();
   // Takes the present text as saved.
   void MarkSaved();
   // The most UTF-8 bytes the editor takes: MaxTextBytes, or less where a test or a benchmark
   // sets it lower to reach the refusal without gigabytes of text.
   std::size_t TextLimit() const { return FTextLimit; }
   void SetTextLimit(std::size_t bytes) { FTextLimit = std::min(bytes, MaxTextBytes); }
+  // Called whenever GetModified() may have changed: the user's first change after a save or
+  // the undo back to it, MarkModified, MarkSaved and every whole-text replacement.
+  void SetModifiedHandler(std::function<void()> handler) { FModifiedHandler = std::move(handler); }
+  // The caret's line and column, counted from 1; the column counts a tab as the columns it fills.
+  long CaretLine() const { return LineFromPosition(GetCurrentPos()) + 1; }
+  long CaretColumn() const { return GetColumn(GetCurrentPos()) + 1; }
+
   // Grows with every change of the text, the user's and the program's alike.
   std::uint64_t ChangeCount() const { return FChangeCount; }
 
@@ -113,8 +120,16 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // lineBase is the number of line breaks in front of utf8.
   TPageText ToPage(std::string_view utf8, std::size_t lineBase = 0, TPart part = WholePage) const;
 
+  // Makes the line-number margin wide enough for the page's last line number.
+  void FitLineNumberMargin();
+  void ModifiedMayHaveChanged() {
+    if (FModifiedHandler) FModifiedHandler();
+  }
+
   TPageEncoding FEncoding;
   bool FForcedModified = false;
+  std::function<void()> FModifiedHandler;
+  int FLineNumberDigits = 0;
   std::uint64_t FChangeCount = 0;
   bool FKeepUndo = false;  // the change being made is one undo step of the control's own
   std::size_t FTextLimit = MaxTextBytes;

@@ -12,7 +12,12 @@ std::filesystem::path UpdaterPath() {
   return path.concat("PlugIns/PlugInUpdate").concat(ExecutableSuffix());
 }
 
-void StartUpdater(wxWindow* owner, TInteraction& interaction) {
-  const std::filesystem::path path = UpdaterPath();
-  if (!path.empty()) interaction.ShellRunProgram(owner, PathToUtf8(path));
+void StartUpdater(wxWindow* owner, TInteraction& interaction, const std::filesystem::path& path) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    // The shell would start nothing and say nothing: the user is told why nothing happens.
+    interaction.ShowMessage(std::string(NoUpdaterText) + (path.empty() ? std::string() : "\n" + PathToUtf8(path)));
+    return;
+  }
+  interaction.ShellRunProgram(owner, PathToUtf8(path));
 }

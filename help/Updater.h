@@ -10,6 +10,9 @@ class TInteraction;
 // empty when the executable's folder is unknown.
 std::filesystem::path UpdaterPath();
 
-// Starts the updater through the shell with no arguments. Nothing is checked before or after:
-// a missing updater shows no message. Without an updater path nothing is started.
-void StartUpdater(wxWindow* owner, TInteraction& interaction);
+// What the user reads when there is no updater to start.
+inline constexpr const char* NoUpdaterText = "没有找到在线升级程序，无法在线升级。";
+
+// Starts the updater at path through the shell with no arguments; its result is not examined.
+// When there is no file at path (or no path), a message says so and nothing is started.
+void StartUpdater(wxWindow* owner, TInteraction& interaction, const std::filesystem::path& path = UpdaterPath());

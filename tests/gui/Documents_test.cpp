@@ -85,14 +85,47 @@ TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
   EXPECT_EQ(User.FileDialogs.size(), Corpus().size());  // Save never asked: each file had its name
 }
 
-TEST_F(DocumentsTest, SaveWritesTheNameAsGivenAndOverwrites) {
-  const fs::path page = Dir / "page";
-  WriteFile(page, "old");
-  SaveAs(page);
-  EXPECT_EQ(LoadFileBytes(page), Template);
-  EXPECT_EQ(Window->FileName(), page);
-  EXPECT_FALSE(fs::exists(Dir / "page.htm"));
+TEST_F(DocumentsTest, SaveAddsHtmToANameTypedWithoutExtensionAndAsksBeforeReplacingThatPage) {
+  WriteFile(Dir / "page", "old");
+  SaveAs(Dir / "page");
+  EXPECT_EQ(LoadFileBytes(Dir / "page.htm"), Template);
+  EXPECT_EQ(LoadFileBytes(Dir / "page"), "old");
+  EXPECT_EQ(Window->FileName(), Dir / "page.htm");
   EXPECT_TRUE(User.Questions.empty());
+
+  // The dialog asked about "other", not "other.htm", which is there: the question comes now.
+  struct TCase {
+    int Answer;
+    std::string Kept;
+  } cases[] = {{IdNo, "old"}, {TScriptedInteraction::Dismissed, "old"}, {IdYes, Template}};
+  for (const TCase& c : cases) {
+    Choose(Window->NewItem);
+    WriteFile(Dir / "other.htm", "old");
+    User.YesNoAnswers.push_back(c.Answer);
+    SaveAs(Dir / "other");
+    ASSERT_FALSE(User.Questions.empty());
+    EXPECT_EQ(User.Questions.back().Text, "“other.htm”已经存在，是否替换它？");
+    EXPECT_EQ(User.Questions.back().Caption, "确认保存");
+    EXPECT_EQ(LoadFileBytes(Dir / "other.htm"), c.Kept);
+    EXPECT_EQ(Window->FileName(), c.Answer == IdYes ? Dir / "other.htm" : fs::path());
+    EXPECT_FALSE(fs::exists(Dir / "other"));
+  }
+  // A name with an extension, whatever it is, is written as typed.
+  Choose(Window->NewItem);
+  SaveAs(Dir / "notes.txt");
+  EXPECT_EQ(LoadFileBytes(Dir / "notes.txt"), Template);
+}
+
+TEST_F(DocumentsTest, SaveProposesANewPagesNameInTheFolderSavedToLast) {
+  User.FileAnswers.push_back({false, ""});
+  Choose(Window->SaveItem);
+  ASSERT_EQ(User.FileDialogs.size(), 1u);
+  EXPECT_EQ(User.FileDialogs[0].Proposed, PathFromUtf8("新网页.htm"));
+  SaveAs(Dir / "a.htm");
+  Choose(Window->NewItem);
+  User.FileAnswers.push_back({false, ""});
+  Choose(Window->SaveItem);
+  EXPECT_EQ(User.FileDialogs.back().Proposed, Dir / PathFromUtf8("新网页.htm"));
 }
 
 TEST_F(DocumentsTest, SaveWithTheDialogCancelledWritesNothingAndAsksAgain) {
@@ -102,7 +135,8 @@ TEST_F(DocumentsTest, SaveWithTheDialogCancelledWritesNothingAndAsksAgain) {
   EXPECT_TRUE(fs::is_empty(Dir));
   SaveAs(Dir / "a.htm");
   EXPECT_EQ(User.FileDialogs.size(), 2u);
-  EXPECT_EQ(User.FileDialogs[0].Wildcard, "*.htm|*.htm|*.html|*.html");
+  EXPECT_EQ(User.FileDialogs[0].Wildcard, std::string("网页文件 (*.htm;*.html)|*.htm;*.html|所有文件|") +
+                                              std::string(wxString(wxFileSelectorDefaultWildcardStr).utf8_str()));
 }
 
 TEST_F(DocumentsTest, SuccessfulSaveClearsTheModifiedFlag) {

@@ -114,12 +114,19 @@ TEST_F(MainWindowFixture, AboutIsShownModallyAnewForEachCommand) {
   EXPECT_TRUE(User.Errors.empty());
 }
 
-TEST_F(MainWindowFixture, OnlineUpgradeStartsTheUpdaterAndChangesNothingElse) {
+TEST_F(MainWindowFixture, OnlineUpgradeStartsTheUpdaterOrSaysThereIsNoneAndChangesNothingElse) {
   const std::vector<TPlugInInfo> plugIns = Window->PlugInList();
   const std::size_t items = Window->PlugInMenu->GetMenuItemCount();
   Choose(Window->UpgradeItem);
-  EXPECT_EQ(User.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath())}));
-  EXPECT_TRUE(User.Messages.empty());
+  // The tests' plug-in folder holds a stand-in updater on some systems only.
+  if (fs::is_regular_file(UpdaterPath())) {
+    EXPECT_EQ(User.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath())}));
+    EXPECT_TRUE(User.Messages.empty());
+  } else {
+    EXPECT_TRUE(User.Started.empty());
+    ASSERT_EQ(User.Messages.size(), 1u);
+    EXPECT_EQ(User.Messages[0], std::string(NoUpdaterText) + "\n" + PathToUtf8(UpdaterPath()));
+  }
   EXPECT_TRUE(User.Errors.empty());
   // The plug-in menu stays as it was built at start-up.
   EXPECT_EQ(Window->PlugInList(), plugIns);

@@ -12,25 +12,39 @@ namespace {
 std::string Label(const wxString& text) { return std::string(text.utf8_str()); }
 
 TEST_F(MainWindowFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
-  EXPECT_EQ(Label(Window->GetTitle()), "Quorvel");
+  EXPECT_EQ(Label(Window->GetTitle()), "无标题 - Quorvel");
   wxMenuBar* bar = Window->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 4u);
-  const char* menus[] = {"文件(&F)", "编辑(&E)", "插件", "帮助(&H)"};
+  const char* menus[] = {"文件(&F)", "编辑(&E)", "插件(&P)", "帮助(&H)"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Label(bar->GetMenuLabel(i)), menus[i]);
 
-  const std::vector<std::pair<wxMenu*, std::vector<std::string>>> items = {
-      {Window->FileMenu, {"新建(&N)", "打开(&O)", "保存(&S)", "退出(&X)"}},
-      {Window->EditMenu, {"撤销(&C)"}},
-      {Window->HelpMenu, {"关于(&A)", "在线升级(&U)"}},
+  // Each item's caption and the shortcut the menu shows beside it (empty: none).
+  using TCaptions = std::vector<std::pair<std::string, std::string>>;
+  const std::vector<std::pair<wxMenu*, TCaptions>> items = {
+      {Window->FileMenu, {{"新建(&N)", "Ctrl+N"}, {"打开(&O)", "Ctrl+O"}, {"保存(&S)", "Ctrl+S"}, {"退出(&X)", "Ctrl+Q"}}},
+      {Window->EditMenu,
+       {{"撤销(&C)", "Ctrl+Alt+Z"}, {"查找(&F)", "Ctrl+F"}, {"查找下一个(&N)", "F3"}, {"查找上一个(&V)", "Shift+F3"},
+        {"替换(&R)", "Ctrl+H"}, {"转到行(&G)", "Ctrl+G"}}},
+      {Window->HelpMenu, {{"关于(&A)", ""}, {"在线升级(&U)", ""}}},
   };
   for (const auto& [menu, captions] : items) {
-    ASSERT_EQ(menu->GetMenuItemCount(), captions.size());
-    for (size_t i = 0; i < captions.size(); ++i) {
-      const wxMenuItem* item = menu->FindItemByPosition(i);
-      EXPECT_EQ(Label(item->GetItemLabel()), captions[i]);
+    std::size_t position = 0;
+    for (const auto& [caption, shortcut] : captions) {
+      // Separators between groups of items are passed over.
+      while (position < menu->GetMenuItemCount() && menu->FindItemByPosition(position)->IsSeparator()) ++position;
+      ASSERT_LT(position, menu->GetMenuItemCount()) << caption;
+      const wxMenuItem* item = menu->FindItemByPosition(position++);
+      EXPECT_EQ(Label(item->GetItemLabel().BeforeFirst('\t')), caption);
       EXPECT_TRUE(item->GetHelp().empty());
-      EXPECT_FALSE(item->GetAccel());
+      const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+      ASSERT_EQ(accel != nullptr, !shortcut.empty()) << caption;
+      if (!accel) continue;
+      wxAcceleratorEntry expected;
+      ASSERT_TRUE(expected.FromString(shortcut));
+      EXPECT_EQ(accel->GetFlags(), expected.GetFlags()) << caption;
+      EXPECT_EQ(accel->GetKeyCode(), expected.GetKeyCode()) << caption;
     }
+    EXPECT_EQ(position, menu->GetMenuItemCount());
   }
   EXPECT_EQ(Window->GetPosition(), wxPoint(177, 116));
   EXPECT_EQ(Window->GetSize(), wxSize(544, 380));
@@ -41,9 +55,11 @@ TEST_F(MainWindowFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
   ASSERT_EQ(Window->Tabs->GetPageCount(), 2u);
   EXPECT_EQ(Label(Window->Tabs->GetPageText(0)), "HTML");
   EXPECT_EQ(Label(Window->Tabs->GetPageText(1)), "预览");
-  // The hint, and the page's encoding at the right: the template's, the document code page.
-  ASSERT_EQ(Window->StatusBar->GetFieldsCount(), 2);
+  // The hint, then the page's encoding (the template's, the document code page) and the caret's
+  // place at the right.
+  ASSERT_EQ(Window->StatusBar->GetFieldsCount(), 3);
   EXPECT_EQ(Label(Window->StatusBar->GetStatusText(1)), DocumentCodePageName());
+  EXPECT_EQ(Label(Window->StatusBar->GetStatusText(2)), "行 1，列 1");
 }
 
 TEST_F(MainWindowFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
@@ -63,8 +79,11 @@ TEST_F(MainWindowFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
   EXPECT_EQ(Window->SaveFileDialog.get(), save);
   EXPECT_TRUE(open->HasFlag(wxFD_OPEN));
   EXPECT_TRUE(save->HasFlag(wxFD_SAVE));
+  // Pages of both extensions at first, every file on request; each dialog has its title.
   for (const wxFileDialog* dialog : {open, save})
-    EXPECT_EQ(Label(dialog->GetWildcard()), "*.htm|*.htm|*.html|*.html");
+    EXPECT_EQ(Label(dialog->GetWildcard()), "网页文件 (*.htm;*.html)|*.htm;*.html|所有文件|" + Label(wxFileSelectorDefaultWildcardStr));
+  EXPECT_EQ(Label(open->GetTitle()), "打开网页");
+  EXPECT_EQ(Label(save->GetTitle()), "保存网页");
   EXPECT_EQ(User.FileDialogs.size(), 4u);
 }
 

@@ -5,5 +5,10 @@
 
 int TScriptedInteraction::ShowModal(wxDialog& dialog) {
   ModalDialogs.push_back(std::string(dialog.GetTitle().utf8_str()));
+  if (!DialogActions.empty()) {
+    const auto action = DialogActions.front();
+    DialogActions.pop_front();
+    action(dialog);
+  }
   return Pop(ModalResults, static_cast<int>(wxID_OK));
 }

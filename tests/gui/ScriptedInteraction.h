@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
   std::deque<int> YesNoAnswers;
   std::deque<TFileAnswer> FileAnswers;
   std::deque<int> ModalResults;
+  // What the user does in each modal dialog before it closes with its result, such as typing in
+  // its fields; a dialog with none left is closed untouched.
+  std::deque<std::function<void(wxDialog&)>> DialogActions;
 
   struct TQuestion { std::string Text, Caption; };
   struct TError { std::string Caption, Text; };

@@ -1,5 +1,5 @@
-// Help > Online upgrade: the updater's place, and that it is started with no arguments and
-// nothing shown, whether or not it is there.
+// Help > Online upgrade: the updater's place, that it is started with no arguments, and that a
+// missing one is reported.
 #include "help/Updater.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +35,34 @@ TEST(Updater, PathIsThePlugInFolderWithTheProgramName) {
       << path;
 }
 
-TEST(Updater, EachCommandStartsItOnceAndShowsNothing) {
-  TScriptedInteraction user;
-  StartUpdater(nullptr, user);
-  StartUpdater(nullptr, user);  // no guard against a second start
-  EXPECT_EQ(user.Started, (std::vector<std::string>{PathToUtf8(UpdaterPath()), PathToUtf8(UpdaterPath())}));
-  EXPECT_TRUE(user.Opened.empty());
-  EXPECT_TRUE(user.Messages.empty());
-  EXPECT_TRUE(user.Errors.empty());
-  EXPECT_TRUE(user.ModalDialogs.empty());
+TEST(Updater, StartedWhenPresentAndMissingOneIsSaidSo) {
+  const fs::path dir = fs::temp_directory_path() / ("quorvel-updater-" + std::to_string(GetProcessNumber()));
+  fs::create_directories(dir);
+  const fs::path present = dir / (std::string("PlugInUpdate") + ExecutableSuffix());
+  std::ofstream(present) << "updater";
+  struct TCase {
+    fs::path Path;
+    bool Started;
+  } cases[] = {{present, true}, {dir / "missing", false}, {dir, false}, {{}, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(PathToUtf8(c.Path));
+    TScriptedInteraction user;
+    StartUpdater(nullptr, user, c.Path);
+    StartUpdater(nullptr, user, c.Path);  // no guard against a second start
+    if (c.Started) {
+      EXPECT_EQ(user.Started, (std::vector<std::string>{PathToUtf8(c.Path), PathToUtf8(c.Path)}));
+      EXPECT_TRUE(user.Messages.empty());
+    } else {
+      EXPECT_TRUE(user.Started.empty());
+      ASSERT_EQ(user.Messages.size(), 2u);
+      EXPECT_EQ(user.Messages[0].substr(0, std::string(NoUpdaterText).size()), NoUpdaterText);
+      EXPECT_NE(user.Messages[0].find(PathToUtf8(c.Path)), std::string::npos);
+    }
+    EXPECT_TRUE(user.Opened.empty());
+    EXPECT_TRUE(user.Errors.empty());
+    EXPECT_TRUE(user.ModalDialogs.empty());
+  }
+  fs::remove_all(dir);
 }
 
 #ifndef _WIN32

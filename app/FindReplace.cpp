@@ -1,0 +1,257 @@
+// Find, Replace and Go to line in the source editor.
+#include "app/FindReplace.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "text/TextSearch.h"
+
+namespace {
+
+// Looks for a plain text in [from, to) with the control's own search, backwards when from > to.
+bool SearchRange(wxStyledTextCtrl& editor, const TSearchOptions& options, int from, int to) {
+  int flags = 0;
+  if (options.MatchCase) flags |= wxSTC_FIND_MATCHCASE;
+  if (options.WholeWord) flags |= wxSTC_FIND_WHOLEWORD;
+  editor.SetSearchFlags(flags);
+  editor.SetTargetRange(from, to);
+  return editor.SearchInTarget(wxString::FromUTF8(options.Text)) >= 0;
+}
+
+std::string_view EditorText(wxStyledTextCtrl& editor) {
+  const char* text = editor.GetCharacterPointer();
+  return text ? std::string_view(text, static_cast<std::size_t>(editor.GetLength())) : std::string_view();
+}
+
+// The search of one command: a plain text goes to the control's search, which is fast on large
+// pages; a regular expression to our own, whose syntax users know from elsewhere.
+class TSearch {
+ public:
+  TSearch(wxStyledTextCtrl& editor, const TSearchOptions& options) : FEditor(editor), FOptions(options) {
+    if (options.RegularExpression) FRegex.emplace(options.Text, options.MatchCase, options.WholeWord);
+  }
+  // The first match starting in [from, to), or the last one before from down to to when from > to.
+  std::optional<TTextMatch> Find(int from, int to) {
+    if (FRegex) {
+      const std::string_view text = EditorText(FEditor);
+      const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+      return from <= to ? FRegex->FindForward(text, f, t) : FRegex->FindBackward(text, f, t);
+    }
+    if (!SearchRange(FEditor, FOptions, from, to)) return std::nullopt;
+    TTextMatch match;
+    match.Start = static_cast<std::size_t>(FEditor.GetTargetStart());
+    match.End = static_cast<std::size_t>(FEditor.GetTargetEnd());
+    return match;
+  }
+  // What replaces match (its groups filled in for a regular expression), in UTF-8.
+  std::string Replacement(const TTextMatch& match) {
+    return FRegex ? TRegexSearch::Expand(EditorText(FEditor), match, FOptions.Replacement) : FOptions.Replacement;
+  }
+
+ private:
+  wxStyledTextCtrl& FEditor;
+  const TSearchOptions& FOptions;
+  std::optional<TRegexSearch> FRegex;
+};
+
+void Select(wxStyledTextCtrl& editor, const TTextMatch& match) {
+  const int start = static_cast<int>(match.Start), end = static_cast<int>(match.End);
+  editor.EnsureVisibleEnforcePolicy(editor.LineFromPosition(start));
+  editor.SetSelection(start, end);
+  editor.ScrollRange(end, start);
+}
+
+// Replaces [start, end) with UTF-8 bytes as they are.
+void ReplaceRange(wxStyledTextCtrl& editor, int start, int end, std::string_view utf8) {
+  editor.SetTargetRange(start, end);
+  // SCI_REPLACETARGET with a length: the bytes go in without a round trip through wxString.
+  constexpr int ReplaceTargetMessage = 2194;  // SCI_REPLACETARGET
+  editor.SendMsg(ReplaceTargetMessage, static_cast<wxUIntPtr>(utf8.size()),
+                 reinterpret_cast<wxIntPtr>(utf8.data()));
+}
+
+}  // namespace
+
+TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward) {
+  if (options.Text.empty()) return TFindOutcome::NotFound;
+  TSearch search(editor, options);
+  const int length = editor.GetLength();
+  const int selStart = editor.GetSelectionStart(), selEnd = editor.GetSelectionEnd();
+  std::optional<TTextMatch> match;
+  bool wrapped = false;
+  if (forward) {
+    match = search.Find(selEnd, length);
+    // An empty match where the caret stands would be found again and again: the next one counts.
+    if (match && match->Start == match->End && static_cast<int>(match->Start) == selEnd && selStart == selEnd)
+      match = selEnd < length ? search.Find(editor.PositionAfter(selEnd), length) : std::nullopt;
+    if (!match) {
+      match = search.Find(0, std::min(selEnd + 1, length));
+      wrapped = true;
+    }
+  } else {
+    match = search.Find(selStart, 0);
+    if (!match) {
+      match = search.Find(length, selStart);
+      // The regular expressions' backward search takes matches that start at length too.
+      wrapped = true;
+    }
+  }
+  if (!match) return TFindOutcome::NotFound;
+  Select(editor, *match);
+  return wrapped ? TFindOutcome::FoundAfterWrap : TFindOutcome::Found;
+}
+
+TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool& replaced) {
+  replaced = false;
+  if (options.Text.empty()) return TFindOutcome::NotFound;
+  {
+    TSearch search(editor, options);
+    const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
+    // A regular expression's match starts at the selection; a plain text's lies inside it.
+    const std::optional<TTextMatch> match = search.Find(start, options.RegularExpression ? start + 1 : end);
+    if (match && static_cast<int>(match->Start) == start && static_cast<int>(match->End) == end && start != end) {
+      const std::string put = search.Replacement(*match);
+      ReplaceRange(editor, start, end, put);
+      const int after = start + static_cast<int>(put.size());
+      editor.SetSelection(after, after);
+      replaced = true;
+    }
+  }
+  return FindInEditor(editor, options, true);
+}
+
+long ReplaceAllInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options) {
+  if (options.Text.empty()) return 0;
+  TSearch search(editor, options);
+  const int length = editor.GetLength();
+  // Every match first, then the part from the first to the last replaced in one change: one
+  // step of the control's undo, and one change to lay out rather than one per match.
+  std::string middle;
+  long count = 0;
+  int first = -1, done = 0;
+  for (int from = 0; from <= length;) {
+    const std::optional<TTextMatch> match = search.Find(from, length);
+    if (!match) break;
+    const int start = static_cast<int>(match->Start), end = static_cast<int>(match->End);
+    if (first < 0) first = done = start;
+    middle.append(EditorText(editor).substr(static_cast<std::size_t>(done), static_cast<std::size_t>(start - done)));
+    middle += search.Replacement(*match);
+    done = end;
+    ++count;
+    // After an empty match the next search starts a character further on.
+    from = start == end ? (end < length ? editor.PositionAfter(end) : length + 1) : end;
+  }
+  if (count == 0) return 0;
+  editor.BeginUndoAction();
+  ReplaceRange(editor, first, done, middle);
+  editor.EndUndoAction();
+  const int caret = first + static_cast<int>(middle.size());
+  editor.SetSelection(caret, caret);
+  return count;
+}
+
+void GoToLineInEditor(wxStyledTextCtrl& editor, long line) {
+  const int index = static_cast<int>(std::clamp<long>(line, 1, editor.GetLineCount()) - 1);
+  editor.EnsureVisibleEnforcePolicy(index);
+  editor.GotoLine(index);
+}
+
+TFindDialog::TFindDialog(wxWindow* owner)
+    : wxDialog(owner, wxID_ANY, wxString::FromUTF8("查找"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE) {
+  auto* fields = new wxFlexGridSizer(2, wxSize(8, 6));
+  fields->AddGrowableCol(1);
+  FindText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(260, -1));
+  ReplaceText = new wxTextCtrl(this, wxID_ANY);
+  ReplaceLabel = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("替换为(&P):"));
+  fields->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("查找内容(&N):")), 0, wxALIGN_CENTER_VERTICAL);
+  fields->Add(FindText, 1, wxEXPAND);
+  fields->Add(ReplaceLabel, 0, wxALIGN_CENTER_VERTICAL);
+  fields->Add(ReplaceText, 1, wxEXPAND);
+  MatchCaseBox = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("区分大小写(&C)"));
+  WholeWordBox = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("全字匹配(&W)"));
+  RegularExpressionBox = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("正则表达式(&E)"));
+  auto* boxes = new wxBoxSizer(wxVERTICAL);
+  for (wxCheckBox* box : {MatchCaseBox, WholeWordBox, RegularExpressionBox}) boxes->Add(box, 0, wxTOP, 4);
+  auto* left = new wxBoxSizer(wxVERTICAL);
+  left->Add(fields, 0, wxEXPAND);
+  left->Add(boxes, 0, wxTOP, 8);
+
+  FindNextButton = new wxButton(this, wxID_ANY, wxString::FromUTF8("查找下一个(&F)"));
+  FindPreviousButton = new wxButton(this, wxID_ANY, wxString::FromUTF8("查找上一个(&B)"));
+  ReplaceButton = new wxButton(this, wxID_ANY, wxString::FromUTF8("替换(&R)"));
+  ReplaceAllButton = new wxButton(this, wxID_ANY, wxString::FromUTF8("全部替换(&A)"));
+  CloseButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭"));
+  auto* buttons = new wxBoxSizer(wxVERTICAL);
+  for (wxButton* button : {FindNextButton, FindPreviousButton, ReplaceButton, ReplaceAllButton, CloseButton})
+    buttons->Add(button, 0, wxEXPAND | wxBOTTOM, 4);
+  FindNextButton->SetDefault();
+
+  auto* all = new wxBoxSizer(wxHORIZONTAL);
+  all->Add(left, 1, wxALL | wxEXPAND, 10);
+  all->Add(buttons, 0, wxTOP | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(all);
+  // Closing only hides the box: its texts and choices stay for the next search and for F3.
+  SetEscapeId(wxID_CANCEL);
+  CloseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  // F3 and Shift+F3 search on from the box as well as from the editor.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_F3 || event.ControlDown() || event.AltDown()) return event.Skip();
+    wxButton* button = event.ShiftDown() ? FindPreviousButton : FindNextButton;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  });
+}
+
+void TFindDialog::ShowAs(bool replace) {
+  SetTitle(wxString::FromUTF8(replace ? "替换" : "查找"));
+  for (wxWindow* part : {static_cast<wxWindow*>(ReplaceLabel), static_cast<wxWindow*>(ReplaceText),
+                         static_cast<wxWindow*>(ReplaceButton), static_cast<wxWindow*>(ReplaceAllButton)})
+    part->Show(replace);
+  GetSizer()->SetSizeHints(this);
+  Show();
+  Raise();
+  FindText->SetFocus();
+  FindText->SelectAll();
+}
+
+TSearchOptions TFindDialog::Options() const {
+  TSearchOptions options;
+  options.Text = FindText->GetValue().utf8_string();
+  options.Replacement = ReplaceText->GetValue().utf8_string();
+  options.MatchCase = MatchCaseBox->GetValue();
+  options.WholeWord = WholeWordBox->GetValue();
+  options.RegularExpression = RegularExpressionBox->GetValue();
+  return options;
+}
+
+void TFindDialog::SetSearchText(const std::string& utf8) { FindText->ChangeValue(wxString::FromUTF8(utf8)); }
+
+TGoToLineDialog::TGoToLineDialog(wxWindow* owner, long currentLine, long lineCount)
+    : wxDialog(owner, wxID_ANY, wxString::FromUTF8("转到行")), FLineCount(lineCount) {
+  LineText = new wxTextCtrl(this, wxID_ANY, wxString::Format("%ld", currentLine), wxDefaultPosition, wxSize(160, -1));
+  auto* all = new wxBoxSizer(wxVERTICAL);
+  all->Add(new wxStaticText(this, wxID_ANY, wxString::Format(wxString::FromUTF8("行号（1 - %ld）:"), lineCount)), 0,
+           wxLEFT | wxRIGHT | wxTOP, 10);
+  all->Add(LineText, 0, wxALL | wxEXPAND, 10);
+  all->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
+  SetSizerAndFit(all);
+  LineText->SelectAll();
+  LineText->SetFocus();
+}
+
+long TGoToLineDialog::Line() const {
+  long line = 0;
+  if (!LineText->GetValue().Trim().Trim(false).ToLong(&line)) return 0;
+  return std::clamp<long>(line, 1, std::max<long>(FLineCount, 1));
+}

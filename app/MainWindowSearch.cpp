@@ -1,0 +1,77 @@
+// The main window's Find, Replace and Go to line commands.
+#include <wx/button.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+#include "app/FindReplace.h"
+#include "app/MainWindow.h"
+#include "app/SourceEditor.h"
+#include "common/EditorTexts.h"
+#include "ui/Interaction.h"
+
+namespace {
+
+// A selection worth searching for: on one line.
+bool IsSearchableSelection(const wxString& text) { return !text.empty() && text.find_first_of("\r\n") == wxString::npos; }
+
+}  // namespace
+
+void TMainWindow::ShowFindDialog(bool replace) {
+  // The search acts on the source: from the preview the source comes back.
+  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  if (FindDialog == nullptr) {
+    FindDialog = new TFindDialog(this);
+    const auto bindButton = [this](wxButton* button, std::function<void()> action) {
+      button->Bind(wxEVT_BUTTON, [this, action](wxCommandEvent&) { RunCommand(action); });
+    };
+    bindButton(FindDialog->FindNextButton, [this] { FindAgain(true); });
+    bindButton(FindDialog->FindPreviousButton, [this] { FindAgain(false); });
+    bindButton(FindDialog->ReplaceButton, [this] { ReplaceOnce(); });
+    bindButton(FindDialog->ReplaceAllButton, [this] { ReplaceAll(); });
+  }
+  const wxString selected = SourceEditor->GetSelectedText();
+  if (IsSearchableSelection(selected)) FindDialog->SetSearchText(selected.utf8_string());
+  FindDialog->ShowAs(replace);
+}
+
+void TMainWindow::ShowNote(const std::string& note) { StatusBar->SetStatusText(wxString::FromUTF8(note)); }
+
+void TMainWindow::FindAgain(bool forward) {
+  // F3 before anything was searched for asks what to search for.
+  if (FindDialog == nullptr || FindDialog->Options().Text.empty()) return ShowFindDialog(false);
+  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  const TSearchOptions options = FindDialog->Options();
+  switch (FindInEditor(*SourceEditor, options, forward)) {
+    case TFindOutcome::Found: ShowNote(""); break;
+    case TFindOutcome::FoundAfterWrap: ShowNote(forward ? WrappedToStartNote : WrappedToEndNote); break;
+    case TFindOutcome::NotFound: ShowNote(NotFoundNote(options.Text)); break;
+  }
+}
+
+void TMainWindow::ReplaceOnce() {
+  const TSearchOptions options = FindDialog->Options();
+  bool replaced = false;
+  switch (ReplaceInEditor(*SourceEditor, options, replaced)) {
+    case TFindOutcome::Found: ShowNote(""); break;
+    case TFindOutcome::FoundAfterWrap: ShowNote(WrappedToStartNote); break;
+    case TFindOutcome::NotFound: ShowNote(NotFoundNote(options.Text)); break;
+  }
+}
+
+void TMainWindow::ReplaceAll() { ShowNote(ReplacedNote(ReplaceAllInEditor(*SourceEditor, FindDialog->Options()))); }
+
+void TMainWindow::OnFind(wxObject*) { ShowFindDialog(false); }
+void TMainWindow::OnReplace(wxObject*) { ShowFindDialog(true); }
+void TMainWindow::OnFindNext(wxObject*) { FindAgain(true); }
+void TMainWindow::OnFindPrevious(wxObject*) { FindAgain(false); }
+
+void TMainWindow::OnGoToLine(wxObject*) {
+  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  TGoToLineDialog dialog(this, SourceEditor->CaretLine(), SourceEditor->GetLineCount());
+  if (FInteraction.ShowModal(dialog) != wxID_OK || dialog.Line() == 0) return;
+  GoToLineInEditor(*SourceEditor, dialog.Line());
+  SourceEditor->SetFocus();
+}

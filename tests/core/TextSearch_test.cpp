@@ -1,0 +1,98 @@
+// The regular-expression search over UTF-8 lines: byte places of characters, both directions,
+// case, whole words, groups in the replacement, and patterns that do not compile.
+#include <gtest/gtest.h>
+
+#include "text/TextSearch.h"
+
+namespace {
+
+using TRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Every match forward from the start, and every match backward from the end.
+TRanges Forward(const TRegexSearch& search, std::string_view text) {
+  TRanges found;
+  for (std::size_t from = 0;;) {
+    const auto match = search.FindForward(text, from, text.size());
+    if (!match) return found;
+    found.emplace_back(match->Start, match->End);
+    from = match->End > match->Start ? match->End : match->End + 1;
+  }
+}
+
+TRanges Backward(const TRegexSearch& search, std::string_view text) {
+  TRanges found;
+  for (std::size_t from = text.size();;) {
+    const auto match = search.FindBackward(text, from, 0);
+    if (!match) return found;
+    found.insert(found.begin(), {match->Start, match->End});
+    from = match->Start;
+  }
+}
+
+TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
+  struct TCase {
+    const char* Name;
+    std::string Pattern;
+    bool MatchCase, WholeWord;
+    std::string Text;
+    TRanges Matches;
+  } cases[] = {
+      {"characters, not bytes", "你.", true, false, "a你好b\r\n你x", {{1, 7}, {10, 14}}},
+      {"case beyond ASCII", "café", false, false, "Café CAFÉ cafe", {{0, 5}, {6, 11}}},
+      {"case kept", "café", true, false, "Café CAFÉ café", {{12, 17}}},
+      {"anchors per line", "^a|b$", true, false, "ab\r\nab\nba\rb", {{0, 1}, {1, 2}, {4, 5}, {5, 6}, {10, 11}}},
+      {"no match across a line break", "a\\s+b", true, false, "a\r\nb a  b", {{5, 9}}},
+      {"whole words", "\\w+at", true, true, "cat catalog bat_at", {{0, 3}, {12, 18}}},
+      {"empty matches", "x*", true, false, "ax\r\n", {{0, 0}, {1, 2}, {2, 2}}},
+      {"a damaged byte is one character", "a.b", true, false, "a\xff" "b", {{0, 3}}},
+      {"characters beyond the basic plane", "😀+", true, false, "a😀😀b", {{1, 9}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRegexSearch search(c.Pattern, c.MatchCase, c.WholeWord);
+    if (std::string(c.Name) != "empty matches") {
+      EXPECT_EQ(Backward(search, c.Text), c.Matches);
+    }
+    EXPECT_EQ(Forward(search, c.Text), c.Matches);
+  }
+}
+
+TEST(TextSearch, RangeLimitsWhereAMatchMayStart) {
+  const TRegexSearch search("ab", true, false);
+  const std::string text = "ab ab ab";
+  EXPECT_EQ(search.FindForward(text, 1, 8)->Start, 3u);
+  EXPECT_FALSE(search.FindForward(text, 1, 3));  // one starting at 3 is outside [1, 3)
+  EXPECT_EQ(search.FindBackward(text, 6, 0)->Start, 3u);
+  EXPECT_FALSE(search.FindBackward(text, 3, 1));
+  EXPECT_FALSE(search.FindForward(text, 8, 8));
+}
+
+TEST(TextSearch, ReplacementNamesTheGroups) {
+  const std::string text = "<td class=x>中文</td>";
+  const TRegexSearch search("<(\\w+) class=(\\w)>(.*)</\\1>(z)?", true, false);
+  const auto match = search.FindForward(text, 0, text.size());
+  ASSERT_TRUE(match);
+  struct TCase {
+    std::string Replacement, Result;
+  } cases[] = {
+      {"<$1>$3</$1>", "<td>中文</td>"},
+      {"\\2:\\3", "x:中文"},
+      {"[$&]", "[" + text + "]"},
+      {"$$1 \\\\1 $4$9", "$1 \\1 "},  // signs kept, unmatched and missing groups empty
+      {"end$", "end$"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TRegexSearch::Expand(text, *match, c.Replacement), c.Result) << c.Replacement;
+}
+
+TEST(TextSearch, PatternThatDoesNotCompileSaysWhich) {
+  for (const char* pattern : {"(a", "[b", "a{2,1}", "*"}) {
+    try {
+      TRegexSearch search(pattern, true, false);
+      ADD_FAILURE() << pattern << " compiled";
+    } catch (const TBadPatternError& error) {
+      EXPECT_NE(std::string(error.what()).find(std::string("“") + pattern + "”"), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace

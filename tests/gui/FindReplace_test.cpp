@@ -1,0 +1,202 @@
+// Find, Replace and Go to line through the window's commands and the Find box: the options,
+// the wrap round the end with its note, Replace All as one undo step, pages in other encodings.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+#include "Keys.h"
+#include "MainWindowFixture.h"
+#include "TempFolder.h"
+#include "app/FindReplace.h"
+
+namespace {
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+struct TMatch {
+  int Start, Length;
+  bool operator==(const TMatch&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TMatch& m) { return out << '[' << m.Start << '+' << m.Length << ']'; }
+
+class FindReplaceTest : public MainWindowFixture {
+ protected:
+  void TearDown() override {
+    Window->SourceEditor->MarkSaved();
+    MainWindowFixture::TearDown();
+  }
+  // Opens the Find box (or Replace box) and fills it in.
+  TFindDialog& Ask(const std::string& text, bool matchCase = false, bool wholeWord = false, bool regex = false,
+                   bool replace = false, const std::string& replacement = "") {
+    Choose(replace ? Window->ReplaceItem : Window->FindItem);
+    TFindDialog* box = Window->FindDialog;
+    EXPECT_NE(box, nullptr);
+    box->FindText->ChangeValue(wxString::FromUTF8(text));
+    box->ReplaceText->ChangeValue(wxString::FromUTF8(replacement));
+    box->MatchCaseBox->SetValue(matchCase);
+    box->WholeWordBox->SetValue(wholeWord);
+    box->RegularExpressionBox->SetValue(regex);
+    return *box;
+  }
+  void Press(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  }
+  TMatch Selected() {
+    const int start = Window->SourceEditor->GetSelectionStart();
+    return {start, Window->SourceEditor->GetSelectionEnd() - start};
+  }
+  std::string Note() { return Utf8(Window->StatusBar->GetStatusText(0)); }
+  std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
+};
+
+TEST_F(FindReplaceTest, OptionsChooseTheMatchesAndF3GoesRoundTheEnd) {
+  const std::string page = "Cat cat CAT category cat_x cat\r\n";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool MatchCase, WholeWord, Regex;
+    std::vector<TMatch> Matches;
+  } cases[] = {
+      {"plain", "cat", false, false, false, {{0, 3}, {4, 3}, {8, 3}, {12, 3}, {21, 3}, {27, 3}}},
+      {"match case", "cat", true, false, false, {{4, 3}, {12, 3}, {21, 3}, {27, 3}}},
+      {"whole word", "cat", false, true, false, {{0, 3}, {4, 3}, {8, 3}, {27, 3}}},
+      {"case and word", "CAT", true, true, false, {{8, 3}}},
+      {"regular expression", "[Cc]at(egory)?\\b", true, false, true, {{0, 3}, {4, 3}, {12, 8}, {27, 3}}},
+      {"expression ignoring case", "^cat|cat$", false, false, true, {{0, 3}, {27, 3}}},
+      {"expression as whole word", "c.t", false, true, true, {{0, 3}, {4, 3}, {8, 3}, {27, 3}}},
+      {"characters taken literally", "cat(", false, false, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Window->SourceEditor->SetWholeText(TPageText(page));
+    Window->SourceEditor->GotoPos(0);
+    Ask(c.Text, c.MatchCase, c.WholeWord, c.Regex);
+    std::vector<TMatch> found;
+    for (std::size_t i = 0; i < c.Matches.size(); ++i) {
+      Choose(Window->FindNextItem);
+      found.push_back(Selected());
+      EXPECT_EQ(Note(), "");
+    }
+    EXPECT_EQ(found, c.Matches);
+    Choose(Window->FindNextItem);
+    if (c.Matches.empty()) {
+      EXPECT_EQ(Note(), "找不到“" + c.Text + "”");
+      EXPECT_EQ(Selected(), (TMatch{0, 0}));
+      continue;
+    }
+    // Past the last match the search goes on from the start, and says so.
+    EXPECT_EQ(Selected(), c.Matches.front());
+    EXPECT_EQ(Note(), "已到文档末尾，从开头继续查找");
+    // Backwards from the first match: round the start to the last one.
+    Window->SourceEditor->SetSelection(c.Matches.front().Start, c.Matches.front().Start + c.Matches.front().Length);
+    Choose(Window->FindPreviousItem);
+    EXPECT_EQ(Selected(), c.Matches.back());
+    EXPECT_EQ(Note(), "已到文档开头，从末尾继续查找");
+    if (c.Matches.size() > 1) {
+      Choose(Window->FindPreviousItem);
+      EXPECT_EQ(Selected(), c.Matches[c.Matches.size() - 2]);
+    }
+    EXPECT_EQ(Text(), page);
+  }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndReplaceGoesMatchByMatch) {
+  const std::string page = "<td>a</td><td>b</td>\r\n<TD>c</TD>\r\n";
+  Window->SourceEditor->SetWholeText(TPageText(page));
+  TFindDialog& box = Ask("<td>([a-z])</td>", false, false, true, true, "<th>\\1</th>");
+  EXPECT_EQ(Utf8(box.GetTitle()), "替换");
+  EXPECT_TRUE(box.ReplaceAllButton->IsShown());
+  Press(box.ReplaceAllButton);
+  EXPECT_EQ(Text(), "<th>a</th><th>b</th>\r\n<th>c</th>\r\n");
+  EXPECT_EQ(Note(), "已替换 3 处");
+  EXPECT_TRUE(Window->SourceEditor->GetModified());
+  // The control's undo takes all of it back at once, as it takes back typing.
+  Window->SourceEditor->Undo();
+  EXPECT_EQ(Text(), page);
+  EXPECT_FALSE(Window->SourceEditor->CanUndo());
+
+  // Replace: the first press finds, each next one replaces the match and finds the next.
+  Window->SourceEditor->GotoPos(0);
+  Ask("td", true, false, false, true, "TH");
+  Press(box.ReplaceButton);
+  EXPECT_EQ(Selected(), (TMatch{1, 2}));
+  EXPECT_EQ(Text(), page);
+  Press(box.ReplaceButton);
+  EXPECT_EQ(Text(), "<TH>a</td><td>b</td>\r\n<TD>c</TD>\r\n");
+  EXPECT_EQ(Selected(), (TMatch{7, 2}));
+  // An empty match is replaced once, not forever; the end of the text after its last line break
+  // starts no line.
+  Ask("^", false, false, true, true, "> ");
+  Press(box.ReplaceAllButton);
+  EXPECT_EQ(Text(), "> <TH>a</td><td>b</td>\r\n> <TD>c</TD>\r\n");
+  // A pattern that does not compile is reported and changes nothing.
+  Ask("(<td", false, false, true, true, "x");
+  Press(box.ReplaceAllButton);
+  ASSERT_EQ(User.Errors.size(), 1u);
+  EXPECT_NE(User.Errors[0].Text.find("正则表达式“(<td”有误"), std::string::npos) << User.Errors[0].Text;
+  EXPECT_EQ(Text(), "> <TH>a</td><td>b</td>\r\n> <TD>c</TD>\r\n");
+}
+
+TEST_F(FindReplaceTest, SearchesThePagesCharactersInItsOwnEncoding) {
+  TTempFolder folder("quorvel-find-");
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Search;
+    std::vector<std::string> Found;  // the page's bytes of each match, in order
+  } cases[] = {
+      {"windows-1252", "<meta charset=\"windows-1252\"><p>Caf\xe9 CAF\xe9 cafe</p>", "café", {"Caf\xe9", "CAF\xe9"}},
+      {"GB18030", "<meta charset=\"gb2312\"><p>\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7</p>", "世界", {"\xca\xc0\xbd\xe7"}},
+      {"Shift_JIS", "<meta charset=\"Shift_JIS\"><p>\x93\xfa\x96\x7b\x8c\xea</p>", "本語", {"\x96\x7b\x8c\xea"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::filesystem::path file = folder.Path() / (std::string(c.Name) + ".htm");
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    User.FileAnswers.push_back({true, file});
+    Choose(Window->OpenItem);
+    Ask(c.Search);
+    for (const std::string& found : c.Found) {
+      Choose(Window->FindNextItem);
+      EXPECT_EQ(Window->SourceEditor->GetSelText().Bytes, found);
+      EXPECT_EQ(Note(), "");
+    }
+    Choose(Window->FindNextItem);
+    EXPECT_EQ(Window->SourceEditor->GetSelText().Bytes, c.Found.front());
+  }
+}
+
+TEST_F(FindReplaceTest, GoToLineTakesTheNumberTypedKeptInsideThePage) {
+  Window->SourceEditor->SetWholeText(TPageText("one\r\ntwo\r\nthree\r\nfour\r\n"));  // five lines, the last empty
+  struct TCase {
+    const char* Typed;
+    int Result;
+    int Line;  // from 0, where the caret ends
+  } cases[] = {{"3", wxID_OK, 2}, {" 2 ", wxID_OK, 1}, {"999", wxID_OK, 4}, {"0", wxID_OK, 0},
+               {"4", wxID_CANCEL, 0}, {"x", wxID_OK, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    std::string shown;
+    User.DialogActions.push_back([&](wxDialog& dialog) {
+      auto& goTo = dynamic_cast<TGoToLineDialog&>(dialog);
+      shown = Utf8(goTo.LineText->GetValue());
+      goTo.LineText->ChangeValue(c.Typed);
+    });
+    User.ModalResults.push_back(c.Result);
+    Choose(Window->GoToLineItem);
+    EXPECT_EQ(User.ModalDialogs.back(), "转到行");
+    EXPECT_EQ(Window->SourceEditor->GetCurrentLine(), c.Line);
+    EXPECT_EQ(Window->SourceEditor->GetCurrentPos(), Window->SourceEditor->PositionFromLine(c.Line));
+    Window->SourceEditor->GotoPos(0);
+    EXPECT_EQ(shown, "1");  // the box proposes the caret's line
+  }
+}
+
+}  // namespace

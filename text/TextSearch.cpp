@@ -1,0 +1,168 @@
+// Regular-expression search over the lines of a UTF-8 text.
+#include "text/TextSearch.h"
+
+#include <cstring>
+#include <locale>
+
+#include "text/Utf8.h"
+
+namespace {
+
+// The line's characters as wide text, with the byte offset of each one (and of the line's end).
+void WidenLine(std::string_view line, std::size_t base, std::wstring& wide, std::vector<std::size_t>& offsets) {
+  wide.clear();
+  offsets.clear();
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t cp = 0;
+    std::size_t length = DecodeUtf8(line, i, cp);
+    if (length == 0) {
+      // A byte that is no character stands for itself, as the replacement character.
+      cp = 0xFFFD;
+      length = 1;
+    }
+    if constexpr (sizeof(wchar_t) == 2) {
+      if (cp >= 0x10000) {
+        wide.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        offsets.push_back(base + i);
+        cp = 0xDC00 + ((cp - 0x10000) & 0x3FF);
+      }
+    }
+    wide.push_back(static_cast<wchar_t>(cp));
+    offsets.push_back(base + i);
+    i += length;
+  }
+  offsets.push_back(base + line.size());
+}
+
+std::wstring Widen(const std::string& utf8) {
+  std::wstring wide;
+  std::vector<std::size_t> offsets;
+  WidenLine(utf8, 0, wide, offsets);
+  return wide;
+}
+
+// Case-blind matching of letters beyond ASCII needs a locale that knows them; where the system
+// has none by these names, ASCII letters alone are matched either way.
+std::locale SearchLocale() {
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+    try {
+      return std::locale(name);
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return std::locale::classic();
+}
+
+// The end of the line that starts at start: the offset of its line break, or the text's end.
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+  const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+  std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  // A lone CR ends a line too.
+  const void* cr = std::memchr(text.data() + start, '\r', end - start);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : end;
+}
+
+std::size_t LineStart(std::string_view text, std::size_t at) {
+  // A CR ends a line on its own only when no LF follows it.
+  const auto endsLine = [&](std::size_t i) { return text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')); };
+  while (at > 0 && !endsLine(at - 1)) --at;
+  return at;
+}
+
+// The start of the line after the one that ends at end.
+std::size_t NextLine(std::string_view text, std::size_t end) {
+  if (end < text.size() && text[end] == '\r') ++end;
+  if (end < text.size() && text[end] == '\n') ++end;
+  return end;
+}
+
+}  // namespace
+
+TRegexSearch::TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord) {
+  auto flags = std::regex_constants::ECMAScript;
+  if (!matchCase) flags |= std::regex_constants::icase;
+  const std::string pattern = wholeWord ? "\\b(?:" + utf8Pattern + ")\\b" : utf8Pattern;
+  try {
+    FRegex.imbue(SearchLocale());
+    FRegex.assign(Widen(pattern), flags);
+  } catch (const std::regex_error& error) {
+    throw TBadPatternError("正则表达式“" + utf8Pattern + "”有误：" + error.what());
+  }
+}
+
+template <typename Keep>
+void TRegexSearch::MatchesInLine(std::string_view text, std::size_t lineStart, std::size_t lineEnd, Keep keep,
+                                 bool first, std::vector<TTextMatch>& out) const {
+  thread_local std::wstring wide;
+  thread_local std::vector<std::size_t> offsets;
+  WidenLine(text.substr(lineStart, lineEnd - lineStart), lineStart, wide, offsets);
+  for (auto it = std::wsregex_iterator(wide.begin(), wide.end(), FRegex); it != std::wsregex_iterator(); ++it) {
+    const std::wsmatch& m = *it;
+    const auto at = [&](std::ptrdiff_t index) { return offsets[static_cast<std::size_t>(index)]; };
+    TTextMatch match;
+    match.Start = at(m.position(0));
+    match.End = at(m.position(0) + m.length(0));
+    if (!keep(match.Start)) continue;
+    for (std::size_t g = 1; g < m.size(); ++g)
+      match.Groups.push_back(m[g].matched ? std::pair{at(m.position(g)), at(m.position(g) + m.length(g))}
+                                          : std::pair{match.Start, match.Start});
+    out.push_back(std::move(match));
+    if (first) return;
+  }
+}
+
+std::optional<TTextMatch> TRegexSearch::FindForward(std::string_view text, std::size_t from, std::size_t to) const {
+  to = std::min(to, text.size());
+  std::vector<TTextMatch> found;
+  const auto inRange = [&](std::size_t start) { return start >= from && start < to; };
+  for (std::size_t line = LineStart(text, std::min(from, text.size())); line < to;) {
+    const std::size_t end = LineEnd(text, line);
+    MatchesInLine(text, line, end, inRange, true, found);
+    if (!found.empty()) return found.front();
+    line = NextLine(text, end);
+    if (line == end) break;  // the text's end
+  }
+  return std::nullopt;
+}
+
+std::optional<TTextMatch> TRegexSearch::FindBackward(std::string_view text, std::size_t from, std::size_t to) const {
+  from = std::min(from, text.size());
+  std::vector<TTextMatch> found;
+  std::size_t line = LineStart(text, from);
+  while (true) {
+    MatchesInLine(text, line, LineEnd(text, line), [&](std::size_t start) { return start < from && start >= to; },
+                  false, found);
+    if (!found.empty()) return found.back();
+    if (line == 0 || line <= to) break;
+    line = LineStart(text, line - (text[line - 1] == '\n' && line >= 2 && text[line - 2] == '\r' ? 2 : 1));
+  }
+  return std::nullopt;
+}
+
+std::string TRegexSearch::Expand(std::string_view text, const TTextMatch& match, std::string_view replacement) {
+  std::string out;
+  const auto group = [&](std::size_t n) {
+    if (n == 0) return text.substr(match.Start, match.End - match.Start);
+    if (n > match.Groups.size()) return std::string_view();
+    const auto& [start, end] = match.Groups[n - 1];
+    return text.substr(start, end - start);
+  };
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    const char c = replacement[i];
+    const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
+    if ((c == '$' || c == '\\') && next >= '0' && next <= '9') {
+      out += group(static_cast<std::size_t>(next - '0'));
+      ++i;
+    } else if (c == '$' && next == '&') {
+      out += group(0);
+      ++i;
+    } else if ((c == '$' && next == '$') || (c == '\\' && next == '\\')) {
+      out += c;
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
