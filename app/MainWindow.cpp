@@ -150,7 +150,7 @@ void TMainWindow::BuildDescription() {
   SourceTab->SetSizer(htmlSizer);
   Tabs->AddPage(SourceTab, "HTML", true);
   Tabs->AddPage(PreviewTab, wxString::FromUTF8("预览"), false);
-  FPreview = std::make_unique<TPreviewBrowser>(PreviewTab);
+  SetPreviewBrowser(std::make_unique<TPreviewBrowser>(PreviewTab));
   Tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     event.Skip();
     // The tab shows at once, also during a plug-in's call; the preview only reads the text.
@@ -340,6 +340,7 @@ void TMainWindow::NewDocument() {
   FFileName.clear();
   ShowTitle();
   ShowCaretPlace();
+  RefreshPreview();
 }
 
 void TMainWindow::ShowTitle() {
@@ -468,6 +469,7 @@ void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step) {
   // The program's own replacement must not pass for an unchanged document: closing would
   // otherwise drop a plug-in's work or an Undo without asking.
   SourceEditor->MarkModified();
+  RefreshPreview();
 }
 
 void TMainWindow::OnUndo(wxObject*) {
@@ -494,6 +496,7 @@ void TMainWindow::OnUndo(wxObject*) {
   if (FUndoStack->IsEmpty()) UndoItem->Enable(false);
   SourceEditor->MarkModified();
   if (typedSince) StatusBar->SetStatusText(wxString::FromUTF8(TypingKeptText), 0);
+  RefreshPreview();
 }
 
 TMainWindow::TPlugInCallScope::TPlugInCallScope(TMainWindow& window) : FWindow(window) { ++FWindow.FPlugInCalls; }
@@ -558,6 +561,7 @@ void TMainWindow::OnOpen(wxObject*) {
   FFileName = path;
   ShowTitle();
   ShowCaretPlace();
+  RefreshPreview();
 }
 
 void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
@@ -632,11 +636,21 @@ void TMainWindow::OnCut(wxObject*) { SourceEditor->Cut(); }
 void TMainWindow::OnDelete(wxObject*) { SourceEditor->Clear(); }
 
 void TMainWindow::OnTabChange(wxObject*) {
+  // A saved page's copy resolves relative places against the page's own folder.
   PreviewTabChanged(
-      Tabs->GetSelection(), [this] { return SourceEditor->GetFileText().Bytes; }, FPreviewFile, *FPreview);
+      Tabs->GetSelection(), [this] { return PreviewCopyOf(SourceEditor->GetFileText().Bytes, FFileName); },
+      FPreviewFile, *FPreview);
 }
 
-void TMainWindow::SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser) { FPreview = std::move(browser); }
+void TMainWindow::RefreshPreview() {
+  if (Tabs->GetSelection() == 1) OnTabChange(this);
+}
+
+void TMainWindow::SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser) {
+  FPreview = std::move(browser);
+  // Links the preview does not show go to the desktop's browser.
+  FPreview->SetLinkOpener([this](const std::string& url) { FInteraction.ShellOpen(this, url); });
+}
 
 void TMainWindow::OnAbout(wxObject*) { ShowAboutBox(nullptr, FInteraction); }
 

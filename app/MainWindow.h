@@ -165,6 +165,9 @@ class TMainWindow : public wxFrame {
   void NewDocument();
   // Shows the page's encoding in the status bar's field at the right.
   void ShowEncoding();
+  // Shows the source again in the preview while its tab is shown: after every change of the
+  // program's own (a plug-in step, Undo, New, Open).
+  void RefreshPreview();
   // Shows the page's name and its modified mark in the title.
   void ShowTitle();
   // Shows the caret's line and column in the status bar.

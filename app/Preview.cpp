@@ -1,6 +1,7 @@
 // The preview tab.
 #include "app/Preview.h"
 
+#include <wx/app.h>
 #include <wx/sizer.h>
 #include <wx/window.h>
 
@@ -8,6 +9,7 @@
 
 #include "app/WebViewModule.h"
 #include "common/AppFolders.h"
+#include "common/PreviewPage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/QuorvelError.h"
 #include "platform/SystemPaths.h"
@@ -67,7 +69,15 @@ void TPreviewBrowser::Navigate(const std::string& url) {
   // was reported on entering), there is nothing to blank and nothing to report again.
   if (FWebView == nullptr && url == BlankPage) return;
   if (FWebView == nullptr) CreateWebView();
+  FUrl = url;
   FLoadUrl(FWebView, url.c_str());
+}
+
+bool TPreviewBrowser::Shows(const std::string& url) {
+  if (PreviewShowsUrl(url, FUrl)) return true;
+  // Opened once the view's own handling of the link is over.
+  if (FLinkOpener) wxTheApp->CallAfter([opener = FLinkOpener, url] { opener(url); });
+  return false;
 }
 
 namespace {
@@ -75,19 +85,21 @@ namespace {
 struct TWebViewProcs {
   TNewWebViewProc NewWebView;
   TLoadWebViewUrlProc LoadUrl;
+  TFilterWebViewPlacesProc FilterPlaces;
 };
 
 TWebViewProcs WebViewProcs(const std::filesystem::path& modulePath) {
 #ifdef QUORVEL_WEB_VIEW_LINKED
   (void)modulePath;
-  return {&QuorvelNewWebView, &QuorvelLoadWebViewUrl};
+  return {&QuorvelNewWebView, &QuorvelLoadWebViewUrl, &QuorvelFilterWebViewPlaces};
 #else
   TDynamicLibrary module = TDynamicLibrary::Load(modulePath);
   const std::string name = "The web browser module \"" + PathToUtf8(modulePath) + "\"";
   if (!module) throw TQuorvelError(name + " could not be loaded");
   const TWebViewProcs procs{module.Lookup<TNewWebViewProc>(NewWebViewName),
-                            module.Lookup<TLoadWebViewUrlProc>(LoadWebViewUrlName)};
-  if (procs.NewWebView == nullptr || procs.LoadUrl == nullptr)
+                            module.Lookup<TLoadWebViewUrlProc>(LoadWebViewUrlName),
+                            module.Lookup<TFilterWebViewPlacesProc>(FilterWebViewPlacesName)};
+  if (procs.NewWebView == nullptr || procs.LoadUrl == nullptr || procs.FilterPlaces == nullptr)
     throw TQuorvelError(name + " is not the one of this program");
   // The web view's code stays in use until the process ends: the module is never unloaded.
   module.KeepLoaded();
@@ -102,10 +114,22 @@ void TPreviewBrowser::CreateWebView() {
   FWebView = procs.NewWebView(FPage);
   if (FWebView == nullptr) throw TQuorvelError("The web browser control could not be created");
   FLoadUrl = procs.LoadUrl;
+  procs.FilterPlaces(
+      FWebView, [](void* browser, const char* url) { return static_cast<TPreviewBrowser*>(browser)->Shows(url); },
+      this);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(FWebView, 1, wxEXPAND);
   FPage->SetSizer(sizer);
   FPage->Layout();
+}
+
+std::string PreviewCopyOf(std::string pageBytes, const std::filesystem::path& pageFile) {
+  if (pageFile.empty()) return pageBytes;
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(pageFile, error);
+  if (error) return pageBytes;
+  // The folder's URL ends in '/', so that the base names the folder, not a file in it.
+  return WithPreviewBase(pageBytes, PreviewUrl(FolderOf(file) / ""));
 }
 
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,

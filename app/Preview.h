@@ -38,6 +38,12 @@ class TPreviewBrowser {
 
   // The web view, null until the first navigation.
   wxWindow* WebView() const { return FWebView; }
+  // Where the preview sends a link it does not show itself (another page, a web address): the
+  // view stays on the preview. Without one, such links are refused.
+  void SetLinkOpener(std::function<void(const std::string& url)> opener) { FLinkOpener = std::move(opener); }
+  // Whether the view may go to url: the preview's own places; any other is handed to the link
+  // opener, later, and refused.
+  bool Shows(const std::string& url);
 
  private:
   void CreateWebView();
@@ -46,6 +52,8 @@ class TPreviewBrowser {
   std::filesystem::path FModulePath;
   wxWindow* FWebView = nullptr;
   void (*FLoadUrl)(wxWindow* view, const char* url) = nullptr;
+  std::string FUrl;  // the place last navigated to
+  std::function<void(const std::string& url)> FLinkOpener;
 };
 
 // The page control's change: tab 1 writes fileBytes() (what Save would write) to previewFile
@@ -54,5 +62,9 @@ class TPreviewBrowser {
 // written: made absolute when relative (a relative temporary folder), so the file and the URL
 // name the same place, and a private file of its own beside it when the name is taken by
 // something this user must not write (see SavePrivateFileBytes).
+// The preview's copy of a page: the page's bytes, and for a page saved as pageFile a base
+// element that resolves its relative places against pageFile's folder.
+std::string PreviewCopyOf(std::string pageBytes, const std::filesystem::path& pageFile);
+
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,
                        std::filesystem::path& previewFile, TPreviewBrowser& browser);

@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "TempFolder.h"
 #include "RecordingBrowser.h"
+#include "app/Preview.h"
 #include "text/CodePage.h"
 #include "platform/TextFile.h"
 
@@ -181,7 +182,9 @@ TEST_F(PageEncodingsTest, PreviewFileHoldsThePagesOwnBytes) {
   Window->Tabs->SetSelection(1);
   wxTheApp->ProcessPendingEvents();
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), bytes);
+  // The page's bytes, its mark first, with the base element that points at its folder.
+  const std::string base = "<base href=\"" + PreviewUrl(fs::absolute(file).parent_path() / "") + "\">";
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), "\xEF\xBB\xBF" + base + bytes.substr(3));
   fs::remove(Window->PreviewFile());
 }
 

@@ -1,0 +1,115 @@
+// The preview shows the page as a browser shows the saved file: relative images and styles from
+// the page's folder, checked in the web view's own document; it follows the program's changes
+// while it is shown; and a link it does not show goes to the desktop, the preview staying.
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/webview.h>
+
+#include <fstream>
+
+#include "Keys.h"
+#include "MainWindowFixture.h"
+#include "RecordingBrowser.h"
+#include "TempFolder.h"
+#include "app/Preview.h"
+#include "platform/TextFile.h"
+#include "ui/AskYesNo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreviewShowsPageTest : public MainWindowFixture {
+ protected:
+  void TearDown() override {
+    fs::remove(Window->PreviewFile());
+    MainWindowFixture::TearDown();
+  }
+  void SelectTab(int index) {
+    Window->Tabs->SetSelection(static_cast<size_t>(index));
+    wxTheApp->ProcessPendingEvents();
+  }
+  // Writes a page with a stylesheet and an image beside it, and opens it.
+  fs::path OpenPageWithNeighbours() {
+    std::ofstream(Folder.Path() / "style.css") << "body { background-color: rgb(1, 2, 3); }\n";
+    wxImage dot(3, 2);
+    EXPECT_TRUE(dot.SaveFile(wxString(Folder.Path().string()) + "/dot.png", wxBITMAP_TYPE_PNG));
+    const fs::path page = Folder.Path() / "page.htm";
+    std::ofstream(page, std::ios::binary)
+        << "<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<link rel=\"stylesheet\" href=\"style.css\">\r\n"
+           "</head>\r\n<body><img src=\"dot.png\"><a id=\"next\" href=\"other.htm\">next</a></body>\r\n</html>\r\n";
+    User.FileAnswers.push_back({true, page});
+    Choose(Window->OpenItem);
+    return page;
+  }
+  wxWebView* View() { return static_cast<wxWebView*>(Window->PreviewBrowser().WebView()); }
+  // The script's result in the preview's document; empty when it could not run.
+  std::string Script(const std::string& script) {
+    wxString result;
+    if (!View()->RunScript(wxString::FromUTF8(script), &result)) return {};
+    return std::string(result.utf8_str());
+  }
+  bool Loaded() {
+    return !View()->IsBusy() && Script("document.readyState + (document.images.length ? document.images[0].complete : '')") == "completetrue";
+  }
+
+  TTempFolder Folder{"quorvel-preview-"};
+};
+
+TEST_F(PreviewShowsPageTest, RelativeImageAndStylesheetComeFromThePagesFolder) {
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  const fs::path page = OpenPageWithNeighbours();
+  Window->Show();
+  SelectTab(1);
+  ASSERT_NE(View(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }, 20000));
+  EXPECT_EQ(Script("document.images[0].naturalWidth + 'x' + document.images[0].naturalHeight"), "3x2");
+  EXPECT_EQ(Script("getComputedStyle(document.body).backgroundColor"), "rgb(1, 2, 3)");
+  // The copy is still where the preview has always been, and the page itself is untouched.
+  EXPECT_EQ(std::string(View()->GetCurrentURL().utf8_str()), PreviewUrl(Window->PreviewFile()));
+  EXPECT_EQ(LoadFileBytes(page).find("<base"), std::string::npos);
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes.find("<base"), std::string::npos);
+
+  // A link the preview does not show itself goes to the desktop; the preview stays.
+  Script("document.getElementById('next').click()");
+  ASSERT_TRUE(WaitUntil([&] { return !User.Opened.empty(); }, 10000));
+  EXPECT_EQ(User.Opened, (std::vector<std::string>{PreviewUrl(Folder.Path() / "other.htm")}));
+  WaitUntil([&] { return false; }, 300);
+  EXPECT_EQ(std::string(View()->GetCurrentURL().utf8_str()), PreviewUrl(Window->PreviewFile()));
+  EXPECT_EQ(Script("document.images.length"), "1");
+  Window->SourceEditor->MarkSaved();
+}
+
+TEST_F(PreviewShowsPageTest, PreviewFollowsPlugInStepsUndoAndNewWhileShown) {
+  auto browser = std::make_unique<TRecordingBrowser>();
+  TRecordingBrowser& urls = *browser;
+  Window->SetPreviewBrowser(std::move(browser));
+  SelectTab(1);
+  ASSERT_EQ(urls.Urls.size(), 1u);
+  const std::string before = Window->SourceEditor->GetFileText().Bytes;
+  const auto& list = Window->PlugInList();
+  std::size_t counter = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].FileName == PlugInFile("Counter")) counter = i;
+  ASSERT_LT(counter, list.size());
+  Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[counter]));
+  const std::string stepped = Window->SourceEditor->GetFileText().Bytes;
+  ASSERT_NE(stepped, before);
+  // Each change shows at once: the copy rewritten and the view sent to it again.
+  EXPECT_EQ(urls.Urls.size(), 2u);
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), stepped);
+  Choose(Window->UndoItem);
+  EXPECT_EQ(urls.Urls.size(), 3u);
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), before);
+  User.YesNoAnswers.push_back(IdNo);
+  Choose(Window->NewItem);
+  EXPECT_EQ(urls.Urls.size(), 4u);
+  // On the source tab nothing is previewed.
+  SelectTab(0);
+  Choose(Window->NewItem);
+  EXPECT_EQ(urls.Urls.size(), 5u);  // the blank page on leaving, nothing after
+  EXPECT_EQ(urls.Urls.back(), "about:blank");
+}
+
+}  // namespace
