@@ -8,12 +8,15 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "text/CodePage.h"
+#include "ui/Translations.h"
 
 void QueryEndSession(wxWindow* mainWindow, wxCloseEvent& event) {
   if (mainWindow != nullptr && !mainWindow->Close(!event.CanVeto())) event.Veto();
 }
 
 bool TQuorvelApp::OnInit() {
+  // The file dialogs, the question's buttons and the error boxes speak the user's language.
+  UseSystemLanguage();
   // The plug-in menu needs the tables: they are built while the window is.
   PrepareCodePage();
   Bind(wxEVT_QUERY_END_SESSION, [this](wxCloseEvent& event) { QueryEndSession(GetTopWindow(), event); });

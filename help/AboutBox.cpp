@@ -34,6 +34,8 @@ TAboutBox::TAboutBox(wxWindow* parent, TInteraction& interaction)
   Icon->SetScaleMode(wxGenericStaticBitmap::Scale_None);
   ProductLabel = new wxStaticText(this, wxID_ANY, Utf8("Quorvel " QUORVEL_AUTHOR), wxPoint(88, 32));
   ProductLabel->SetFont(MakeWindowFont(Utf8("宋体"), 16));
+  // The version, in the box's font, between the product's line and the contact.
+  VersionLabel = new wxStaticText(this, wxID_ANY, Utf8("版本 " QUORVEL_VERSION), wxPoint(88, 56));
 
   ContactLink = new TUrlLabel(this, wxID_ANY, interaction, wxPoint(88, 80));
   ContactLink->SetLabel(Utf8(QUORVEL_CONTACT));
@@ -58,7 +60,8 @@ TAboutBox::TAboutBox(wxWindow* parent, TInteraction& interaction)
 // the size of their captions.
 void TAboutBox::OnShow(wxShowEvent& event) {
   if (event.IsShown())
-    for (wxWindow* label : {static_cast<wxWindow*>(ProductLabel), static_cast<wxWindow*>(WelcomeLabel)}) {
+    for (wxWindow* label : {static_cast<wxWindow*>(ProductLabel), static_cast<wxWindow*>(VersionLabel),
+                            static_cast<wxWindow*>(WelcomeLabel)}) {
       label->InvalidateBestSize();
       label->SetSize(label->GetBestSize());
     }

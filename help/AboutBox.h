@@ -21,6 +21,7 @@ class TAboutBox : public wxDialog {
   wxStaticBox* Border = nullptr;
   wxGenericStaticBitmap* Icon = nullptr;
   wxStaticText* ProductLabel = nullptr;
+  wxStaticText* VersionLabel = nullptr;
   TUrlLabel* ContactLink = nullptr;
   wxStaticText* WelcomeLabel = nullptr;
   wxButton* OkButton = nullptr;

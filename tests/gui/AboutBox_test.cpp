@@ -2,6 +2,8 @@
 #include "help/AboutBox.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
@@ -82,6 +84,7 @@ TEST(AboutBox, DescriptionPlacesTheSixControls) {
       {"Border", about.Border, {8, 8}, {297, 161}},
       {"Icon", about.Icon, {24, 16}, {33, 41}},
       {"ProductLabel", about.ProductLabel, {88, 32}, wxDefaultSize},
+      {"VersionLabel", about.VersionLabel, {88, 56}, wxDefaultSize},
       {"ContactLink", about.ContactLink, {88, 80}, wxDefaultSize},
       {"WelcomeLabel", about.WelcomeLabel, {40, 120}, wxDefaultSize},
       {"OkButton", about.OkButton, {103, 180}, {75, 25}},
@@ -100,6 +103,9 @@ TEST(AboutBox, DescriptionPlacesTheSixControls) {
   EXPECT_EQ(about.Icon->GetScaleMode(), wxGenericStaticBitmap::Scale_None);
   EXPECT_EQ(about.Icon->GetBitmap().GetSize(), wxSize(32, 32));
   EXPECT_EQ(Text(about.ProductLabel->GetLabel()), "Quorvel " QUORVEL_AUTHOR);
+  // The version as the build names it: numbers and dots.
+  EXPECT_EQ(Text(about.VersionLabel->GetLabel()), "版本 " QUORVEL_VERSION);
+  EXPECT_TRUE(std::regex_match(QUORVEL_VERSION, std::regex("[0-9]+(\\.[0-9]+)+"))) << QUORVEL_VERSION;
   EXPECT_EQ(Text(about.ContactLink->GetLabel()), QUORVEL_CONTACT);
   EXPECT_EQ(about.ContactLink->GetUrl(), "mailto:" QUORVEL_CONTACT);
   EXPECT_EQ(about.ContactLink->GetForegroundColour(), wxColour(0, 0, 255));
