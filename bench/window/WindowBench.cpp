@@ -15,6 +15,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "app/FindReplace.h"
 #include "app/MainWindow.h"
 #include "app/SourceEditor.h"
 #include "platform/TextFile.h"
@@ -155,6 +161,55 @@ int main(int argc, char** argv) {
       const bool undone = editor.GetFileText().Bytes == page;
       std::printf("plug-in step (footer)   %8.3f s  (%s)\n", step, grew ? "merged" : "NOT MERGED");
       std::printf("Undo                    %8.3f s  (%s)\n", undo, undone ? "text exact" : "DIFFERS");
+    }
+
+    // Find and Replace on the page with class="y" on its first 100,000 lines and a word of its
+    // own on the last: a search from the top to the last line, plain and as a regular
+    // expression, and Replace All of the 100,000 matches, each with its Undo.
+    {
+      std::string marked = page;
+      std::size_t at = 0;
+      for (int i = 0; i < 100000 && (at = marked.find("class=\"x\"", at)) != std::string::npos; ++i, ++at)
+        marked[at + 7] = 'y';
+      marked.insert(marked.rfind("</body>"), "QuorvelLastLine\r\n");
+      editor.SetWholeText(TPageText(marked));
+      RunUntilIdle();
+      Choose(window, window->FindItem);
+      TFindDialog& box = *window->FindDialog;
+      box.Hide();
+      const auto search = [&](const char* text, bool regex) {
+        box.FindText->ChangeValue(text);
+        box.RegularExpressionBox->SetValue(regex);
+        editor.GotoPos(0);
+        const double seconds = Seconds([&] {
+          Choose(window, window->FindNextItem);
+          RunUntilIdle();
+        });
+        std::printf("Find to the last line %s %7.3f s  (%s)\n", regex ? "(regex)" : "(plain)", seconds,
+                    editor.GetSelectedText() == "QuorvelLastLine" ? "found" : "NOT FOUND");
+      };
+      search("QuorvelLastLine", false);
+      search("Quorvel[L]ast\\w+", true);
+      const auto replaceAll = [&](const char* text, const char* replacement, bool regex) {
+        box.FindText->ChangeValue(text);
+        box.ReplaceText->ChangeValue(replacement);
+        box.RegularExpressionBox->SetValue(regex);
+        wxCommandEvent click(wxEVT_BUTTON, box.ReplaceAllButton->GetId());
+        click.SetEventObject(box.ReplaceAllButton);
+        const double seconds = Seconds([&] {
+          box.ReplaceAllButton->ProcessWindowEvent(click);
+          RunUntilIdle();
+        });
+        const std::string note(window->StatusBar->GetStatusText(0).utf8_str());
+        const double undo = Seconds([&] {
+          editor.Undo();
+          RunUntilIdle();
+        });
+        std::printf("Replace All %s     %8.3f s  (%s); its Undo %.3f s (%s)\n", regex ? "(regex)" : "(plain)", seconds,
+                    note.c_str(), undo, editor.GetWholeText().Bytes == marked ? "text exact" : "DIFFERS");
+      };
+      replaceAll("class=\"y\"", "class=\"z\"", false);
+      replaceAll("class=\"(y)\"", "class=\"$1$1\"", true);
     }
 
     const double set = Seconds([&] { editor.SetWholeText(TPageText(page)); });
