@@ -1,8 +1,8 @@
 // Regular-expression search over the lines of a UTF-8 text.
 #include "text/TextSearch.h"
 
+#include <cstdint>
 #include <cstring>
-#include <locale>
 
 #include "text/Utf8.h"
 
@@ -41,17 +41,6 @@ std::wstring Widen(const std::string& utf8) {
   return wide;
 }
 
-// Case-blind matching of letters beyond ASCII needs a locale that knows them; where the system
-// has none by these names, ASCII letters alone are matched either way.
-std::locale SearchLocale() {
-  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
-    try {
-      return std::locale(name);
-    } catch (const std::runtime_error&) {
-    }
-  }
-  return std::locale::classic();
-}
 
 // The end of the line that starts at start: the offset of its line break, or the text's end.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
@@ -79,12 +68,28 @@ std::size_t NextLine(std::string_view text, std::size_t end) {
 
 }  // namespace
 
+wchar_t TSearchTraits::translate_nocase(wchar_t c) const {
+  const auto u = static_cast<std::uint32_t>(c);
+  const auto shifted = [&](std::uint32_t by) { return static_cast<wchar_t>(u + by); };
+  if (u >= 'A' && u <= 'Z') return shifted(32);
+  if (u < 0xC0) return c;
+  if (u <= 0xDE && u != 0xD7) return shifted(32);                  // Latin-1
+  if (u == 0x178) return static_cast<wchar_t>(0xFF);                 // Y with diaeresis
+  if ((u >= 0x100 && u <= 0x137) || (u >= 0x14A && u <= 0x177))      // Latin Extended-A pairs
+    return (u & 1) == 0 ? shifted(1) : c;
+  if ((u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E)) return (u & 1) == 1 ? shifted(1) : c;
+  if (u >= 0x391 && u <= 0x3A9 && u != 0x3A2) return shifted(32);   // Greek
+  if (u >= 0x410 && u <= 0x42F) return shifted(32);                  // Cyrillic
+  if (u >= 0x400 && u <= 0x40F) return shifted(80);
+  if (u >= 0xFF21 && u <= 0xFF3A) return shifted(32);                // full-width Latin
+  return c;
+}
+
 TRegexSearch::TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord) {
   auto flags = std::regex_constants::ECMAScript;
   if (!matchCase) flags |= std::regex_constants::icase;
   const std::string pattern = wholeWord ? "\\b(?:" + utf8Pattern + ")\\b" : utf8Pattern;
   try {
-    FRegex.imbue(SearchLocale());
     FRegex.assign(Widen(pattern), flags);
   } catch (const std::regex_error& error) {
     throw TBadPatternError("正则表达式“" + utf8Pattern + "”有误：" + error.what());
@@ -97,7 +102,9 @@ void TRegexSearch::MatchesInLine(std::string_view text, std::size_t lineStart, s
   thread_local std::wstring wide;
   thread_local std::vector<std::size_t> offsets;
   WidenLine(text.substr(lineStart, lineEnd - lineStart), lineStart, wide, offsets);
-  for (auto it = std::wsregex_iterator(wide.begin(), wide.end(), FRegex); it != std::wsregex_iterator(); ++it) {
+  using TIterator = std::regex_iterator<std::wstring::const_iterator, wchar_t, TSearchTraits>;
+  const std::wstring& line = wide;
+  for (auto it = TIterator(line.begin(), line.end(), FRegex); it != TIterator(); ++it) {
     const std::wsmatch& m = *it;
     const auto at = [&](std::ptrdiff_t index) { return offsets[static_cast<std::size_t>(index)]; };
     TTextMatch match;

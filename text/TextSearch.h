@@ -25,6 +25,14 @@ struct TTextMatch {
   std::vector<std::pair<std::size_t, std::size_t>> Groups;
 };
 
+// The regular expressions' character rules, with case folding of its own: the standard
+// library's follows a locale, which not every system offers by name (MinGW's has only "C"), so
+// letters beyond ASCII would match their other case on some systems only. Folded here: Latin-1,
+// Latin Extended-A, Greek, Cyrillic and the full-width Latin letters.
+struct TSearchTraits : std::regex_traits<wchar_t> {
+  wchar_t translate_nocase(wchar_t c) const;
+};
+
 class TRegexSearch {
  public:
   // Raises TBadPatternError for a pattern that does not compile. wholeWord: the match must start
@@ -47,5 +55,5 @@ class TRegexSearch {
   void MatchesInLine(std::string_view text, std::size_t lineStart, std::size_t lineEnd, Keep keep, bool first,
                      std::vector<TTextMatch>& out) const;
 
-  std::wregex FRegex;
+  std::basic_regex<wchar_t, TSearchTraits> FRegex;
 };
