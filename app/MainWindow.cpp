@@ -637,8 +637,15 @@ void TMainWindow::OnDelete(wxObject*) { SourceEditor->Clear(); }
 
 void TMainWindow::OnTabChange(wxObject*) {
   // A saved page's copy resolves relative places against the page's own folder.
+  // The base element goes into the page's text, then into the file's form: a UTF-16 page gets it
+  // in UTF-16 after its mark.
   PreviewTabChanged(
-      Tabs->GetSelection(), [this] { return PreviewCopyOf(SourceEditor->GetFileText().Bytes, FFileName); },
+      Tabs->GetSelection(),
+      [this] {
+        const TPageEncoding encoding = SourceEditor->Encoding();
+        const TPageText page = FileToPageText(SourceEditor->GetFileText(), encoding);
+        return PageTextToFile(TPageText(PreviewCopyOf(page.Bytes, FFileName)), encoding).Bytes;
+      },
       FPreviewFile, *FPreview);
 }
 

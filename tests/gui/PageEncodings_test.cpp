@@ -11,6 +11,7 @@
 
 #include "MainWindowFixture.h"
 #include "TempFolder.h"
+#include "platform/SystemPaths.h"
 #include "RecordingBrowser.h"
 #include "app/Preview.h"
 #include "text/CodePage.h"
@@ -240,11 +241,20 @@ TEST_F(PageEncodingsTest, Utf16PagesOpenSaveAndTakeAPlugInStep) {
     EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, bytes);
     Choose(Window->SaveItem);
     EXPECT_EQ(LoadFileBytes(file), bytes);
-    // The preview file holds the UTF-16 bytes, which the browser reads by their mark.
+    // The preview file holds the UTF-16 bytes, which the browser reads by their mark, with the
+    // base element of a saved page in UTF-16 too.
     Window->SetPreviewBrowser(std::make_unique<TRecordingBrowser>());
     Window->Tabs->SetSelection(1);
     wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), bytes);
+    std::string preview = LoadFileBytes(Window->PreviewFile());
+    std::u16string base = u"<base href=\"file://";
+    for (const char c : PathToUtf8(Dir)) base += static_cast<char16_t>(static_cast<unsigned char>(c));  // ASCII
+    base += u"/\">";
+    const std::size_t at = preview.find(Utf16(base, p.Little));
+    ASSERT_NE(at, std::string::npos) << "no base element in UTF-16";
+    EXPECT_EQ(at % 2, 0u);
+    preview.erase(at, base.size() * 2);
+    EXPECT_EQ(preview, bytes);
     Window->Tabs->SetSelection(0);
     wxTheApp->ProcessPendingEvents();
     fs::remove(Window->PreviewFile());
