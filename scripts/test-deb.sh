@@ -22,6 +22,17 @@ for f in usr/bin/quorvel usr/bin/quorvel-plugin-check usr/lib/quorvel/quorvel-pl
   [ -e "$work/root/$f" ] || { echo "the package lacks /$f"; exit 1; }
 done
 
+# The package's copyright file is machine-readable and gives the editor's licence: the MIT licence
+# (Expat), word for word the text of LICENSE in the source.
+copyright="$work/root/usr/share/doc/quorvel/copyright"
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  { echo "the copyright file is not in the machine-readable format"; exit 1; }
+awk '/^Files: \*$/ { f = 1 } f && /^License:/ { print $2; exit }' "$copyright" | grep -qx Expat ||
+  { echo "the copyright file does not give Expat (MIT) as the licence of Files: *"; exit 1; }
+diff <(sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE") \
+  <(awk '/^License: Expat$/ { f = 1; next } f && /^[^ ]/ { exit } f' "$copyright" | sed -e 's/^ //' -e 's/^\.$//') ||
+  { echo "the copyright file's licence text differs from LICENSE"; exit 1; }
+
 # Every program the build made beside the editor is in the package.
 build=$(dirname "$deb")
 for program in quorvel-plugin-host; do

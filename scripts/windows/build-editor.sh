@@ -57,14 +57,17 @@ cmake --build "$host_build" --target quorvel-plugin-host
 cp "$host_build/bin/quorvel-plugin-host-$other.exe" "$build/bin/"
 
 # The zip holds what a user unpacks: the program, its two plug-in hosts and its PlugIns folder,
-# and for plug-in authors the checker and PlugInKit (the contract header, the CMake package and
-# the template project; give the folder to CMake as CMAKE_PREFIX_PATH).
-rm -rf "$build/bin/PlugInKit"
+# for plug-in authors the checker and PlugInKit (the contract header, the CMake package and
+# the template project; give the folder to CMake as CMAKE_PREFIX_PATH), and the licences: the
+# editor's own (LICENSE.txt) and those of what the programs link statically (licences/).
+rm -rf "$build/bin/PlugInKit" "$build/bin/licences"
 cmake --install "$build" --prefix "$build/bin/PlugInKit" --component author >/dev/null
+cp "$root/LICENSE" "$build/bin/LICENSE.txt"
+cp -r "$root/packaging/licences" "$build/bin/licences"
 zip=$build/Quorvel-windows-$arch.zip
 rm -f "$zip"
 (cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe quorvel-plugin-host-x86_64.exe \
-  quorvel-plugin-host-i686.exe PlugIns quorvel-plugin-check.exe PlugInKit)
+  quorvel-plugin-host-i686.exe PlugIns quorvel-plugin-check.exe PlugInKit LICENSE.txt licences)
 echo "Windows editor: $zip"
 
 if [ "$arch" = i686 ]; then

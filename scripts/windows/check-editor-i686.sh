@@ -70,6 +70,12 @@ fi
 check_pe32 "$unpacked/quorvel-plugin-check.exe" || true
 [ -f "$unpacked/PlugInKit/include/quorvel/plugins/QuorvelPlugIn.h" ] || fail "the zip holds no PlugInKit with the header"
 
+# The editor's licence and those of what it links statically.
+for text in LICENSE.txt licences/wxWidgets.txt licences/Scintilla.txt licences/libpng.txt licences/zlib.txt \
+  licences/MinGW-w64.txt; do
+  [ -s "$unpacked/$text" ] || fail "the zip holds no $text"
+done
+
 plugins=("$unpacked"/PlugIns/*.dll)
 [ -f "${plugins[0]}" ] || { echo "FAILED: the zip holds no PlugIns/*.dll" >&2; exit 1; }
 for dll in "${plugins[@]}"; do
