@@ -549,6 +549,10 @@ void TMainWindow::OnOpen(wxObject*) {
   if (!SaveChangesBeforeDropping()) return;
   std::filesystem::path path = FOpenDialogFileName;
   if (!FInteraction.ExecuteFileDialog(OpenDialog(), path)) return;
+  OpenFile(path);
+}
+
+void TMainWindow::OpenFile(const std::filesystem::path& path) {
   FOpenDialogFileName = path;
   // Refused before it is read: the control could not hold it, and the open document stays.
   std::error_code sizeError;

@@ -50,6 +50,10 @@ class TMainWindow : public wxFrame {
   void ShowAppHint(wxObject* Sender);
   void OnNew(wxObject* Sender);
   void OnOpen(wxObject* Sender);
+  // What Open does once a name is confirmed in its dialog: reads the page at path into the
+  // editor, and the dialog proposes the name next time. Throws when the page cannot be read;
+  // the open document then stays.
+  void OpenFile(const std::filesystem::path& path);
   void OnSave(wxObject* Sender);
   void OnEditorMenuPopup(wxObject* Sender);
   void OnCopy(wxObject* Sender);

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "app/CommandLine.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "text/CodePage.h"
@@ -24,6 +25,8 @@ bool TQuorvelApp::OnInit() {
   auto* window = new TMainWindow(*FInteraction);
   SetTopWindow(window);
   window->Show();
+  std::error_code noFolder;
+  OpenCommandLineFiles(*window, ProgramArguments(argv), std::filesystem::current_path(noFolder), StartEditorWith);
   return true;
 }
 

@@ -12,3 +12,7 @@ void ShellOpen(const std::string& target, std::uintptr_t ownerWindow);
 // Starts the program at path with no arguments and no shell in between. The outcome is not
 // reported.
 void ShellRunProgram(const std::string& path, std::uintptr_t ownerWindow);
+
+// Starts the program at path with one argument (a file name, UTF-8), passed whole however many
+// spaces it holds, and no shell in between. The outcome is not reported.
+void ShellRunProgramWith(const std::string& path, const std::string& argument, std::uintptr_t ownerWindow);

@@ -47,3 +47,7 @@ void SpawnDetached(const std::string& program, const std::vector<std::string>& a
 void ShellOpen(const std::string& target, std::uintptr_t) { SpawnDetached(FindInPath("xdg-open"), {target}); }
 
 void ShellRunProgram(const std::string& path, std::uintptr_t) { SpawnDetached(path, {}); }
+
+void ShellRunProgramWith(const std::string& path, const std::string& argument, std::uintptr_t) {
+  SpawnDetached(path, {argument});
+}

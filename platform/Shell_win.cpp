@@ -16,9 +16,9 @@ std::wstring WideOf(const std::string& utf8) {
   return wide;
 }
 
-void Execute(const std::string& file, std::uintptr_t ownerWindow) {
-  ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), nullptr, WideOf(file).c_str(), nullptr, nullptr,
-                SW_SHOWNORMAL);
+void Execute(const std::string& file, std::uintptr_t ownerWindow, const std::wstring& parameters = {}) {
+  ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), nullptr, WideOf(file).c_str(),
+                parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace
@@ -26,3 +26,9 @@ void Execute(const std::string& file, std::uintptr_t ownerWindow) {
 void ShellOpen(const std::string& target, std::uintptr_t ownerWindow) { Execute(target, ownerWindow); }
 
 void ShellRunProgram(const std::string& path, std::uintptr_t ownerWindow) { Execute(path, ownerWindow); }
+
+// A file name holds no quotation mark, and one that ends in a backslash names a folder: quoting
+// it whole is all the program's command line parser needs to read it back as one argument.
+void ShellRunProgramWith(const std::string& path, const std::string& argument, std::uintptr_t ownerWindow) {
+  Execute(path, ownerWindow, L"\"" + WideOf(argument) + L"\"");
+}

@@ -381,6 +381,21 @@ INSTANTIATE_TEST_SUITE_P(Windows, ShellLaunch,
                                                      [](const std::string& p) { ShellRunProgram(p, 0); }}),
                          CaseName);
 
+// A file name given to a program reaches it as one argument, blanks and all, by the wide
+// command line: the way the editor starts another editor for each further file it is given.
+TEST(ShellLaunch, PassesAFileNameWithBlanksAndNamesOutsideTheCodePageWhole) {
+  TPlugInFolder folder;
+  const fs::path dir = fs::path(folder.Dir()) / L"外壳 参数";
+  fs::create_directory(dir);
+  const fs::path program = dir / L"Shell Probe.exe";
+  fs::copy_file(QUORVEL_SHELL_PROBE, program);
+  const fs::path page = fs::path(folder.Dir()) / L"网站 文件" / L"首页 한글.htm";
+
+  ShellRunProgramWith(PathToUtf8(program), PathToUtf8(page), 0);
+  EXPECT_EQ(WaitForProbe(dir / "ShellProbe.txt"), PathToUtf8(program));
+  EXPECT_EQ(LoadFileBytes(dir / "ShellProbeArgument.txt"), PathToUtf8(page));
+}
+
 // ---- Files -------------------------------------------------------------------------------
 
 using ForeignFiles = ForeignFolder;
