@@ -24,8 +24,23 @@ install(FILES ${CMAKE_BINARY_DIR}/package/QuorvelPlugInConfig.cmake
   ${CMAKE_BINARY_DIR}/package/QuorvelPlugInConfigVersion.cmake plugins/QuorvelPlugIn.cmake
   DESTINATION ${QUORVEL_INSTALL_CMAKEDIR} COMPONENT author)
 install(DIRECTORY examples/plugins/template DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel COMPONENT author)
-install(FILES examples/plugins/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/template
-  RENAME GUIDE.md COMPONENT author)
+# The guide goes into the template as GUIDE.md, the samples' sources beside the template; the
+# guide's links, written for the source tree, are pointed at the installed files.
+set(QUORVEL_SAMPLE_SOURCES Link.c Bold.c Table.c Background.c StyleSheet.c Footer.c)
+list(TRANSFORM QUORVEL_SAMPLE_SOURCES PREPEND examples/plugins/ OUTPUT_VARIABLE sample_sources)
+install(FILES ${sample_sources} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/samples COMPONENT author)
+file(RELATIVE_PATH guide_to_header /${CMAKE_INSTALL_DATADIR}/quorvel/template
+  /${QUORVEL_INSTALL_INCLUDEDIR}/plugins/QuorvelPlugIn.h)
+file(READ examples/plugins/README.md guide)
+string(REPLACE "](../../plugins/QuorvelPlugIn.h)" "](${guide_to_header})" guide "${guide}")
+string(REPLACE "](template)" "](.)" guide "${guide}")
+foreach(source ${QUORVEL_SAMPLE_SOURCES})
+  string(REPLACE "](${source})" "](../samples/${source})" guide "${guide}")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/package/GUIDE.md "${guide}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS examples/plugins/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/package/GUIDE.md DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/template
+  COMPONENT author)
 
 if(WIN32)
   return()  # the Windows editor ships as a zip (scripts/windows/build-editor.sh)
@@ -69,5 +84,11 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES resources/icons/app.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME quorvel.svg COMPONENT editor)
+# What software centres show: the AppStream metadata, with the version of this build.
+set(VERSION ${PROJECT_VERSION})
+configure_file(resources/org.example.quorvel.metainfo.xml ${CMAKE_BINARY_DIR}/package/org.example.quorvel.metainfo.xml
+  @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/org.example.quorvel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  COMPONENT editor)
 
 include(cmake/DebianPackage.cmake)

@@ -8,6 +8,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libfontconfig-dev libuchardet-dev wx3.2-i18n locales
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils openbox fonts-wqy-microhei
+  dpkg-dev file lintian desktop-file-utils appstream
   "$@"
 )
 
