@@ -139,7 +139,7 @@ echo "its 插件 menu listed the plug-in and choosing it ran it through the pack
 saved() { tr -d '\r' < "$site/首页.htm"; }
 written() { [ "$(saved)" != "$page" ] && saved | grep -qx "Q\+$page"; }
 for attempt in 1 2 3; do
-  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  timeout 10 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   xdotool key --window "$win" Escape
   xdotool type --window "$win" Q
   xdotool key --window "$win" F10
