@@ -30,7 +30,7 @@ class CommandLineTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     fs::create_directory(Site);
-    std::ofstream(Site / "首页.htm", std::ios::binary) << Page;
+    std::ofstream(Site / PathFromUtf8("首页.htm"), std::ios::binary) << Page;
   }
   // The editor started in folder with these arguments; the editors it starts are recorded.
   void Start(const fs::path& folder, const std::vector<fs::path>& arguments) {
@@ -39,15 +39,15 @@ class CommandLineTest : public MainWindowFixture {
   std::string Text() const { return Window->SourceEditor->GetFileText().Bytes; }
 
   TTempFolder Folder{"quorvel-cmdline-"};
-  const fs::path Site = Folder.Path() / "网站 文件";
+  const fs::path Site = Folder.Path() / PathFromUtf8("网站 文件");
   std::vector<fs::path> Started;
 };
 
 TEST_F(CommandLineTest, ARelativeChineseNameInAFolderWithABlankOpensThePage) {
-  Start(Site, {"首页.htm"});
+  Start(Site, {PathFromUtf8("首页.htm")});
   EXPECT_TRUE(User.Errors.empty());
   EXPECT_EQ(Text(), Page);
-  EXPECT_EQ(Window->FileName(), Site / "首页.htm");
+  EXPECT_EQ(Window->FileName(), Site / PathFromUtf8("首页.htm"));
   EXPECT_FALSE(Window->SourceEditor->GetModified());
   EXPECT_TRUE(Started.empty());
 
@@ -55,19 +55,19 @@ TEST_F(CommandLineTest, ARelativeChineseNameInAFolderWithABlankOpensThePage) {
   User.FileAnswers.push_back({false, {}});
   Choose(Window->OpenItem);
   ASSERT_EQ(User.FileDialogs.size(), 1u);
-  EXPECT_EQ(User.FileDialogs[0].Proposed, Site / "首页.htm");
+  EXPECT_EQ(User.FileDialogs[0].Proposed, Site / PathFromUtf8("首页.htm"));
   Window->SourceEditor->DocumentEnd();
   Window->SourceEditor->AddText("x");
   Choose(Window->SaveItem);
-  std::ifstream saved(Site / "首页.htm", std::ios::binary);
+  std::ifstream saved(Site / PathFromUtf8("首页.htm"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), Page + "x");
 }
 
 TEST_F(CommandLineTest, AnAbsoluteNameOpensWhateverTheStartFolder) {
-  Start(Folder.Path(), {Site / "首页.htm"});
+  Start(Folder.Path(), {Site / PathFromUtf8("首页.htm")});
   EXPECT_TRUE(User.Errors.empty());
   EXPECT_EQ(Text(), Page);
-  EXPECT_EQ(Window->FileName(), Site / "首页.htm");
+  EXPECT_EQ(Window->FileName(), Site / PathFromUtf8("首页.htm"));
 }
 
 TEST_F(CommandLineTest, APageThatCannotBeReadIsReportedAndTheNewPageStays) {
@@ -77,8 +77,8 @@ TEST_F(CommandLineTest, APageThatCannotBeReadIsReportedAndTheNewPageStays) {
     std::string Error;  // the report's text; empty: any
   };
   const TCase cases[] = {
-      {"missing", "不在 这里.htm",
-       AppendFullStop("Cannot open file \"" + PathToUtf8(Site / "不在 这里.htm") + "\". " + SystemText(FileMissing))},
+      {"missing", PathFromUtf8("不在 这里.htm"),
+       AppendFullStop("Cannot open file \"" + PathToUtf8(Site / PathFromUtf8("不在 这里.htm")) + "\". " + SystemText(FileMissing))},
       {"a folder", ".", ""},
   };
   for (const TCase& c : cases) {
@@ -96,11 +96,11 @@ TEST_F(CommandLineTest, APageThatCannotBeReadIsReportedAndTheNewPageStays) {
 }
 
 TEST_F(CommandLineTest, SeveralNamesOpenOneWindowEach) {
-  const fs::path other = Folder.Path() / "其他.htm";
-  Start(Site, {"首页.htm", other, "子 目录/页.htm"});
+  const fs::path other = Folder.Path() / PathFromUtf8("其他.htm");
+  Start(Site, {PathFromUtf8("首页.htm"), other, PathFromUtf8("子 目录/页.htm")});
   EXPECT_EQ(Text(), Page);
-  EXPECT_EQ(Window->FileName(), Site / "首页.htm");
-  const std::vector<fs::path> expected = {other, Site / "子 目录/页.htm"};
+  EXPECT_EQ(Window->FileName(), Site / PathFromUtf8("首页.htm"));
+  const std::vector<fs::path> expected = {other, Site / PathFromUtf8("子 目录/页.htm")};
   EXPECT_EQ(Started, expected);
 }
 
