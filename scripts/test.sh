@@ -17,6 +17,9 @@ export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quor
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
 trap 'rm -rf "$run_dir"' EXIT
 mkdir -p "$run_dir/tmp" "$run_dir/home"
+# Like /tmp: tests that give up root to see permissions as an ordinary user work in it too.
+chmod 755 "$run_dir"
+chmod 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp HOME=$run_dir/home
 unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
 
