@@ -44,10 +44,14 @@ TEST(SaveQuestionBox, EscapeKeepsTheWindowAndTheText) {
       escapedAt = wxGetLocalTimeMillis();
       return;
     }
-    // Still up a second and a half after Escape. The system's Yes/No box on Windows takes no Escape:
+    // Still up a while after Escape. The system's Yes/No box on Windows takes no Escape:
     // it is answered Yes, and the save dialog that brings up is cancelled, which abandons the
     // command too. Elsewhere Escape must have closed it; Return ends the test's wait all the same.
-    if (wxGetLocalTimeMillis() - escapedAt < 1500) return;
+#ifdef _WIN32
+    if (wxGetLocalTimeMillis() - escapedAt < 500) return;
+#else
+    if (wxGetLocalTimeMillis() - escapedAt < 1500) return;  // a loaded machine may take its time
+#endif
     ++upAfterEscape;
 #ifdef _WIN32
     user.FileAnswers.push_back({false, {}});
