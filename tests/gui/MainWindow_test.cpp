@@ -82,8 +82,10 @@ TEST_F(MainWindowFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
   // Pages of both extensions at first, every file on request; each dialog has its title.
   for (const wxFileDialog* dialog : {open, save})
     EXPECT_EQ(Label(dialog->GetWildcard()), "网页文件 (*.htm;*.html)|*.htm;*.html|所有文件|" + Label(wxFileSelectorDefaultWildcardStr));
-  EXPECT_EQ(Label(open->GetTitle()), "打开网页");
-  EXPECT_EQ(Label(save->GetTitle()), "保存网页");
+  // The title a file dialog is made with: the system dialog of Windows has no window to read it
+  // from before it shows.
+  EXPECT_EQ(Label(open->GetMessage()), "打开网页");
+  EXPECT_EQ(Label(save->GetMessage()), "保存网页");
   EXPECT_EQ(User.FileDialogs.size(), 4u);
 }
 

@@ -247,9 +247,9 @@ TEST_F(PageEncodingsTest, Utf16PagesOpenSaveAndTakeAPlugInStep) {
     Window->Tabs->SetSelection(1);
     wxTheApp->ProcessPendingEvents();
     std::string preview = LoadFileBytes(Window->PreviewFile());
-    std::u16string base = u"<base href=\"file://";
-    for (const char c : PathToUtf8(Dir)) base += static_cast<char16_t>(static_cast<unsigned char>(c));  // ASCII
-    base += u"/\">";
+    std::u16string base = u"<base href=\"";
+    for (const char c : PreviewUrl(Dir / "")) base += static_cast<char16_t>(static_cast<unsigned char>(c));  // ASCII
+    base += u"\">";
     const std::size_t at = preview.find(Utf16(base, p.Little));
     ASSERT_NE(at, std::string::npos) << "no base element in UTF-16";
     EXPECT_EQ(at % 2, 0u);
