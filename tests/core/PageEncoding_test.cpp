@@ -226,8 +226,13 @@ TEST(PageEncoding, DeclarationContradictedBySaving) {
       {"Big5DeclaredInUtf8", "<meta charset=big5>", Utf8Page, big5},
       {"Utf8DeclaredInUtf8", "<meta charset=UTF-8>", Utf8Page, std::nullopt},
       {"Big5DeclaredInBig5", "<meta charset=big5>", big5, std::nullopt},
+      // Offered as Open reads such a page: in a code page other than a Chinese one, as GB18030
+      // where the system converts it (Wine here does not), else not at all.
       {"GbDeclaredInBig5", gbMeta, big5,
-       CodePageIsGb() ? std::optional<TPageEncoding>(TPageEncoding{}) : TPageEncoding::OfCharset("GB18030")},
+       CodePageIsGb() ? std::optional<TPageEncoding>(TPageEncoding{})
+       : DetectPageEncoding(gbMeta) == TPageEncoding::OfCharset("GB18030")
+           ? std::optional<TPageEncoding>(TPageEncoding::OfCharset("GB18030"))
+           : std::nullopt},
       {"Latin1DeclaredInTheCodePage", "<meta charset=iso-8859-1>", TPageEncoding{},
        TPageEncoding::OfCharset("windows-1252")},
       // A declaration after a long comment counts as at Open.
