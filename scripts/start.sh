@@ -18,7 +18,7 @@ shot="$root/build/screenshot.png"
 echo "No display: starting the editor on a virtual display."
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
-  for _ in $(seq 1 100); do xdotool search --pid $pid --name "^Quorvel$" >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 1 100); do xdotool search --pid $pid --name "Quorvel$" >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 1
   import -window root "$2"
   kill $pid' _ "$exe" "$shot"

@@ -108,7 +108,7 @@ printf '%s\n' "$page" > "$site/首页.htm"
 pid=$!
 win=""
 for _ in $(seq 1 150); do
-  win=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorvel$' 2>/dev/null | head -n1 || true)
+  win=$(xdotool search --onlyvisible --pid "$pid" --name 'Quorvel$' 2>/dev/null | head -n1 || true)
   [ -n "$win" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "the packaged editor ended at start"; exit 1; }
   sleep 0.1

@@ -55,7 +55,7 @@ editor=""
 start_editor() {
   "$wine" "$1" >/dev/null 2>&1 &
   editor=$!
-  window=$(wait_window '^Quorvel$')
+  window=$(wait_window 'Quorvel$')
   sleep 1.5
 }
 # File > Exit; the process must end.
@@ -115,10 +115,10 @@ error_box_text() {
   done
   echo "$text"
 }
-# Closes any box titled Quorvel besides the editor.
+# Closes any box whose title ends in Quorvel besides the editor.
 close_stray_box() {
   local box
-  box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | grep -vx "$window" | tail -n 1) || return 0
+  box=$(xdotool search --onlyvisible --name 'Quorvel$' 2>/dev/null | grep -vx "$window" | tail -n 1) || return 0
   [ -z "$box" ] || keys "$box" Return
 }
 
@@ -227,7 +227,7 @@ mkdir -p "$owned/PlugIns"
 cp "$build/bin/Quorvel.exe" "$build/bin/quorvel-plugin-host-x86_64.exe" "$owned/"
 cp "$build/tests/bin/PlugIns/OwnerBox.dll" "$owned/PlugIns/"
 start_editor "$owned/Quorvel.exe"
-main=$(timeout 120 "$wine" "$probe" --handles Quorvel | tr -d '\r' | cut -d' ' -f1) || true
+main=$(timeout 120 "$wine" "$probe" --handles "无标题 - Quorvel" | tr -d '\r' | cut -d' ' -f1) || true
 before=$(visible_windows)
 keys "$window" alt+f Right Right Return
 if box=$(wait_new_window "$before"); then
@@ -236,14 +236,14 @@ if box=$(wait_new_window "$before"); then
   if [ -z "$owner" ] || [ "$owner" != "$main" ]; then
     fail "the plug-in's box is owned by ${owner:-nothing}, not the main window $main"
   fi
-  tops=$(timeout 120 "$wine" "$probe" --handles Quorvel | wc -l)
+  tops=$(timeout 120 "$wine" "$probe" --handles "无标题 - Quorvel" | wc -l)
   [ "$tops" -eq 1 ] || fail "a box titled Quorvel came up while the plug-in's own box was showing"
   keys "$box" Return
   # The call ends once the box is closed (under Wine MessageBoxA returns some 2 s after that, and
   # the "still running" box may show meanwhile): wait until the editor stands alone for 3 s.
   alone=0
   for _ in $(seq 1 60); do
-    if [ "$(timeout 120 "$wine" "$probe" --handles Quorvel | wc -l)" -eq 1 ]; then alone=$((alone + 1)); else alone=0; fi
+    if [ "$(timeout 120 "$wine" "$probe" --handles "无标题 - Quorvel" | wc -l)" -eq 1 ]; then alone=$((alone + 1)); else alone=0; fi
     [ "$alone" -ge 6 ] && break
     sleep 0.5
   done

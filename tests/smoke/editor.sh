@@ -11,7 +11,7 @@ wait_for() {
 }
 
 # Sets $win to the editor's visible main window.
-editor_window() { win=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorvel$' 2>/dev/null | head -n1) && [ -n "$win" ]; }
+editor_window() { win=$(xdotool search --onlyvisible --pid "$pid" --name 'Quorvel$' 2>/dev/null | head -n1) && [ -n "$win" ]; }
 
 # Gives the window the keyboard; xdotool's own wait has no limit, so it gets one.
 focus_window() { timeout 10 xdotool windowfocus --sync "$1"; }
