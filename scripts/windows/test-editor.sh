@@ -183,7 +183,11 @@ preview=$(find "$temp" -maxdepth 1 -name 'tmp*.htm' | head -n 1)
 if [ -z "$preview" ]; then
   fail "entering the preview wrote no tmp*.htm into $temp"
 else
-  cmp -s "$preview" "$page" || fail "the preview file $preview differs from the saved page"
+  # The preview's copy holds the page with a base element naming the page's folder, and nothing
+  # else: the folder's address in the system's form (file:///Z:/...).
+  grep -qF "file:///Z:" "$preview" || fail "the preview file $preview names no folder of the page in its base element"
+  LC_ALL=C sed 's|<base href="[^"]*">||' "$preview" | cmp -s - "$page" ||
+    fail "the preview file $preview holds more than the saved page and its base element"
 fi
 # Back to the source tab, past any box the web view raised.
 close_stray_box
