@@ -92,12 +92,7 @@ TEST_F(PreviewShowsPageTest, PreviewFollowsPlugInStepsUndoAndNewWhileShown) {
   SelectTab(1);
   ASSERT_EQ(urls.Urls.size(), 1u);
   const std::string before = Window->SourceEditor->GetFileText().Bytes;
-  const auto& list = Window->PlugInList();
-  std::size_t counter = list.size();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].FileName == PlugInFile("Counter")) counter = i;
-  ASSERT_LT(counter, list.size());
-  Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[counter]));
+  ChoosePlugIn(PlugInFile("Counter"));
   const std::string stepped = Window->SourceEditor->GetFileText().Bytes;
   ASSERT_NE(stepped, before);
   // Each change shows at once: the copy rewritten and the view sent to it again.

@@ -37,12 +37,7 @@ class ShortcutsTest : public MainWindowFixture {
   bool Destroyed = false;
   std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
   // Runs the test plug-in Counter on the page, which pushes a step on the undo stack.
-  void RunCounter() {
-    const auto& list = Window->PlugInList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].FileName == PlugInFile("Counter")) return Choose(reinterpret_cast<wxMenuItem*>(Window->PlugInItems()[i]));
-    ADD_FAILURE() << "no Counter plug-in";
-  }
+  void RunCounter() { ChoosePlugIn(PlugInFile("Counter")); }
 };
 
 TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
