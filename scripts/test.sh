@@ -8,7 +8,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
 
-"$root/scripts/deps.sh"
+# Each stage's time, printed as it ends and again as a table at the end of the run.
+run_started=$(date +%s)
+stage_times=""
+stage() {
+  local name=$1 started
+  shift
+  started=$(date +%s)
+  "$@"
+  stage_times+=$(printf '%6d s  %s' "$(($(date +%s) - started))" "$name")$'\n'
+  echo "== stage '$name': $(($(date +%s) - started)) s"
+}
+
+stage "packages" "$root/scripts/deps.sh"
 
 # The run has a temporary folder and a home of its own, removed at its end however it ends: what
 # the tests make (pages, preview files, the browser engine's data) lands in neither /tmp nor the
@@ -24,26 +36,28 @@ export TMPDIR=$run_dir/tmp HOME=$run_dir/home
 unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
 
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build "$builds/test"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --output-on-failure
+stage "Linux build" cmake --build "$builds/test"
+stage "Linux tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --output-on-failure
 
 # For plug-in authors: the installed package builds the template out of tree, the checker passes it.
-"$root/scripts/check-author-package.sh" "$builds/test"
+stage "author package" "$root/scripts/check-author-package.sh" "$builds/test"
 # The Debian package of the same build: lintian, then its editor started from an unpacked copy.
-xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/test"
+stage "Debian package" xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/test"
 
 cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
   -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build "$builds/asan"
-ctest --test-dir "$builds/asan" --timeout 300 --output-on-failure
+stage "ASan build" cmake --build "$builds/asan"
+stage "ASan tests" ctest --test-dir "$builds/asan" --timeout 300 --output-on-failure
 
 # The fuzz targets, a bounded time each.
-"$root/fuzz/run.sh"
+stage "fuzzing" "$root/fuzz/run.sh"
 
 # The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports, then the GUI
 # tests and the editor through its real window under Wine (code page 936).
-"$root/scripts/windows/test-core.sh"
-"$root/scripts/windows/test-checker.sh"
-"$root/scripts/windows/test-gui.sh"
+stage "Windows core" "$root/scripts/windows/test-core.sh"
+stage "Windows checker" "$root/scripts/windows/test-checker.sh"
+stage "Windows GUI" "$root/scripts/windows/test-gui.sh"
 
-echo "All tests passed."
+echo "Stage times:"
+printf '%s' "$stage_times"
+echo "All tests passed in $(($(date +%s) - run_started)) s."
