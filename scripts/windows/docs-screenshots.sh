@@ -4,10 +4,10 @@
 # virtual display there would be none): the editor after reopening 首页.htm from the folder
 # "网站 文件", and the error box of a save into that folder after it has gone. Not part of the test
 # run; the end-to-end test (test-editor.sh) checks the same steps.
-# Usage: docs-screenshots.sh [<build folder> [<output folder>]]   (default: build/windows-gui, docs)
+# Usage: docs-screenshots.sh [<build folder> [<output folder>]]   (default: build/windows-x86_64, docs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "${1:-$root/build/windows-gui}")
+build=$(realpath "${1:-$root/build/windows-x86_64}")
 out=$(realpath -m "${2:-$root/docs}")
 mkdir -p "$out"
 

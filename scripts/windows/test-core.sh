@@ -13,8 +13,9 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 ensure_chinese_locale
 
 # ---- x86_64: the core tests under Wine ----------------------------------------------------
+# The build the Windows GUI stage uses too (scripts/windows/build-tests.sh).
 build64=$builds/windows-x86_64
-"$root/scripts/windows/build-core.sh" x86_64 "$build64"
+"$root/scripts/windows/build-tests.sh"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$build64/wineprefix WINEDEBUG=-all
@@ -22,7 +23,7 @@ timeout 120 "$wine" wineboot -i >/dev/null 2>&1
 for run in "C.UTF-8 1252" "zh_CN.UTF-8 936"; do
   set -- $run
   echo "Windows core tests under Wine, locale $1, ANSI code page $2:"
-  LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" --timeout 900 --output-on-failure
+  LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" -E '^gui_' --timeout 900 --output-on-failure
 done
 timeout 120 "$wineserver" -w
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The Windows GUI part of the test run: cross-builds the GUI tests and the editor for 64-bit
-# Windows against the static wxWidgets in ~/.cache/quorvel/wx-mingw (building it first when the
-# cache is missing), and runs them under wine64 with the Chinese ANSI code page (936) on a virtual
+# The Windows GUI part of the test run: the GUI tests and the editor for 64-bit Windows, from the
+# build the core stage made (build-tests.sh: static wxWidgets from ~/.cache/quorvel/wx-mingw,
+# built first when the cache is missing), run under wine64 with the Chinese ANSI code page (936) on a virtual
 # display: the GUI test suite, then the editor end to end through its real window (test-editor.sh).
 # Screenshots of the end-to-end run go to <build>/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-gui
+build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-x86_64
 
 if [ "${1:-}" = --on-display ]; then
   . "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
@@ -26,13 +26,8 @@ if [ "${1:-}" = --on-display ]; then
   exit
 fi
 
-"$root/scripts/deps.sh" g++-mingw-w64-x86-64 binutils-mingw-w64 libz-mingw-w64-dev libgtest-dev wine64 locales \
-  fonts-wqy-microhei xvfb xauth xdotool imagemagick
+"$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei xvfb xauth xdotool imagemagick
 started=$(date +%s)
-wxconfig=$("$root/scripts/windows/build-wx.sh" x86_64)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_BENCH=OFF -DQUORVEL_WERROR=ON \
-  -DQUORVEL_WINDOWS_PREFIX="$(dirname "$(dirname "$wxconfig")")" -DwxWidgets_CONFIG_EXECUTABLE="$wxconfig" >/dev/null
-cmake --build "$build" --target quorvel_gui_tests Quorvel quorvel_window_text quorvel_type_text quorvel_sample_plugins
+"$root/scripts/windows/build-tests.sh"
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
 echo "Windows GUI stage: $(($(date +%s) - started)) s"
