@@ -2,8 +2,10 @@
 # The Windows editor under Wine (ANSI code page 936), driven through its real window as a user
 # would: keys and clicks go in with xdotool on the virtual display, the real file dialogs get the
 # path typed in. Runs on a display inside the prefix that wine-env.sh sets up.
-#   1. New, type, Save as 首页.htm in the folder "网站 文件"; close; start again, Open it, type, Save:
-#      the file holds GB18030/936 bytes with CR LF, the reopened text is the saved one.
+#   1. Ctrl+N, type, Ctrl+S as 首页.htm in the folder "网站 文件"; close; start again, Ctrl+O it,
+#      type, find the first line with Ctrl+F and type over it, Ctrl+S: the file holds GB18030/936
+#      bytes with CR LF, the reopened text is the saved one; the title names the page and marks it
+#      while it is modified.
 #   2. The preview tab writes the preview file into a Chinese-named temporary folder. (The web view
 #      stays blank: Wine has no browser engine here.)
 #   3. Saving into a folder that has gone and over a read-only file shows the system's reason in
@@ -134,13 +136,26 @@ site="$work/网站 文件"
 mkdir -p "$site"
 page="$site/首页.htm"
 typed='<p>你好，网站</p>'
+# The window's title as the X server has it: the page's name, a mark while it is modified.
+title_is() {
+  local got
+  for _ in $(seq 1 25); do
+    got=$(xdotool getwindowname "$window" 2>/dev/null) && [ "$got" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "the title is '$got', not '$1'"
+}
 start_editor "$build/bin/Quorvel.exe"
-keys "$window" alt+f n
+keys "$window" ctrl+n
+title_is "无标题 - Quorvel"
 xdotool mousemove --window "$window" 250 200 click 1
 keys "$window" ctrl+End
 type_in "$window" "$typed"
-answer_dialog "$(winpath "$page")" alt+f s
+title_is "无标题* - Quorvel"
+# Ctrl+S on a page without a file asks for its name.
+answer_dialog "$(winpath "$page")" ctrl+s
 sleep 1
+title_is "首页.htm - Quorvel"
 if [ ! -f "$page" ]; then
   fail "Save as did not create $page; the folder holds: $(ls "$site")"
 else
@@ -158,20 +173,36 @@ fi
 exit_editor
 
 start_editor "$build/bin/Quorvel.exe"
-answer_dialog "$(winpath "$page")" alt+f o
+answer_dialog "$(winpath "$page")" ctrl+o
 sleep 1
+title_is "首页.htm - Quorvel"
 shot "$window" "$shots/windows-reopened.png"
 more='<p>再见</p>'
 xdotool mousemove --window "$window" 250 200 click 1
 keys "$window" ctrl+End Return
 type_in "$window" "$more"
-keys "$window" alt+f s  # a named document is saved without a dialog
+# Find (Ctrl+F) from the top selects the first line typed; typing replaces the selection.
+keys "$window" ctrl+Home
+before=$(visible_windows)
+keys "$window" ctrl+f
+if find_box=$(wait_new_window "$before"); then
+  sleep 0.5
+  type_in "$find_box" "你好，网站"
+  keys "$find_box" Return Escape
+  sleep 0.5
+  type_in "$window" "您好"
+else
+  fail "Ctrl+F brought up no Find box"
+fi
+keys "$window" ctrl+s  # a named document is saved without a dialog
 sleep 1
-{ cat "$work/first-save.htm"; printf '\r\n'; gb "$more"; } >"$work/expected.htm"
+title_is "首页.htm - Quorvel"
+{ cat "$work/first-save.htm"; printf '\r\n'; gb "$more"; } | iconv -f GB18030 -t UTF-8 |
+  sed 's/你好，网站/您好/' | iconv -f UTF-8 -t GB18030 >"$work/expected.htm"
 # The reopened text is the first save's to the byte: the page is that, a CR LF and the new line.
 same_page() { cmp -s "$page" "$1" || cmp -s "$page" <(cat "$1"; printf '\r\n'); }
 same_page "$work/expected.htm" ||
-  fail "after Open and Save the page is not the first save plus the new line: $(cmp "$page" "$work/expected.htm" 2>&1)"
+  fail "after Open, Find and Save the page is not the first save with the found text replaced, plus the new line: $(cmp "$page" "$work/expected.htm" 2>&1)"
 cp "$page" "$work/second-save.htm"
 
 # ---- 2. The preview file -------------------------------------------------------------------
