@@ -14,11 +14,17 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$exe"
 fi
 
-shot="$root/build/screenshot.png"
+shot="$(dirname "$build")/screenshot.png"
 echo "No display: starting the editor on a virtual display."
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+rm -f "$shot"
+timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
-  for _ in $(seq 1 100); do xdotool search --pid $pid --name "Quorvel$" >/dev/null 2>&1 && break; sleep 0.1; done
+  shown=""
+  for _ in $(seq 1 150); do
+    xdotool search --onlyvisible --pid $pid --name "Quorvel$" >/dev/null 2>&1 && { shown=1; break; }
+    sleep 0.1
+  done
+  [ -n "$shown" ] || { kill $pid 2>/dev/null; echo "The editor showed no window." >&2; exit 1; }
   sleep 1
   import -window root "$2"
   kill $pid' _ "$exe" "$shot"

@@ -41,8 +41,11 @@ stage "Linux tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$bu
 
 # For plug-in authors: the installed package builds the template out of tree, the checker passes it.
 stage "author package" "$root/scripts/check-author-package.sh" "$builds/test"
-# The Debian package of the same build: lintian, then its editor started from an unpacked copy.
-stage "Debian package" xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/test"
+# The Debian package as it is released, from a Release build of what it holds: lintian, then its
+# editor started from an unpacked copy. scripts/start.sh then starts the same build's editor as a
+# user without a display does: on a virtual display, with a screenshot.
+stage "Debian package" xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/release"
+stage "start script" "$root/scripts/test-start.sh" "$builds/release"
 
 cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
   -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
