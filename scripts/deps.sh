@@ -12,23 +12,37 @@ packages=(
   "$@"
 )
 
+sudo=""
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then sudo="sudo"; fi
+
+# The Chinese UTF-8 locale the tests of the toolkit's Chinese texts and the Windows runs use:
+# Debian's locales package generates only the locales configured, none by default.
+chinese_locale() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8' && return 0
+  command -v localedef >/dev/null 2>&1 || return 0
+  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  chinese_locale
+  exit 0
+fi
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "This system has no apt-get. Install these packages (or your system's equivalents) and run again:" >&2
   printf '  %s\n' "${missing[@]}" >&2
   exit 1
 fi
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null 2>&1 || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo="sudo"
+if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
+  echo "Run as root or install sudo to install: ${missing[*]}" >&2
+  exit 1
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y --no-install-recommends "${missing[@]}" ||
   { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends "${missing[@]}"; }
+chinese_locale

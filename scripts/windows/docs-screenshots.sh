@@ -14,6 +14,7 @@ mkdir -p "$out"
 if [ "${QUORVEL_ON_DISPLAY:-}" != 1 ]; then
   QUORVEL_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
 fi
+"$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei
 . "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
 
 # On drive C: of the prefix: a short path to type, which the file dialog's completion of names in

@@ -18,10 +18,3 @@ pe_stdcall_names() {
 # What a 32-bit plug-in must export, and from which stdcall functions.
 pe_contract_exports="GetPlugInDescription GetPlugInHTML GetPlugInName"
 pe_contract_stdcall="_GetPlugInDescription@4 _GetPlugInHTML@24 _GetPlugInName@4"
-
-# Wine takes its ANSI code page from the Unix locale, which must exist for that; a UTF-8 one also
-# lets it store file names outside ASCII. Makes zh_CN.UTF-8 when it is missing.
-ensure_chinese_locale() {
-  locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8' && return 0
-  if [ "$(id -u)" -ne 0 ]; then sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; else localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; fi
-}

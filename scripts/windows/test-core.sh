@@ -10,7 +10,6 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 "$root/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 wine64 locales
 
 . "$root/scripts/windows/pe.sh"
-ensure_chinese_locale
 
 # ---- x86_64: the core tests under Wine ----------------------------------------------------
 # The build the Windows GUI stage uses too (scripts/windows/build-tests.sh).

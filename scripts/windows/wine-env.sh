@@ -3,8 +3,8 @@
 # ANSI code page (936) and a CJK font. Usage: . wine-env.sh <prefix folder>
 # Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG.
 
-. "$(dirname "${BASH_SOURCE[0]}")/pe.sh"
-ensure_chinese_locale
+# Wine takes its ANSI code page from the Unix locale, which must exist (scripts/deps.sh makes
+# zh_CN.UTF-8); a UTF-8 one also lets it store file names outside ASCII.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
