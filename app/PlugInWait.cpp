@@ -64,9 +64,15 @@ TWaitAnswer TPlugInWait::operator()(std::chrono::milliseconds elapsed, long host
   // Looking costs the window system a round trip per window, so it is done a few times a second.
   if (elapsed >= FBoxDue && elapsed >= FNextLook) {
     FNextLook = elapsed + LookInterval;
+    // Once its window has gone, the plug-in gets the whole delay again to finish its work before
+    // the box comes: the user has just answered it, and the call usually ends at once.
     const bool ownWindow = hostProcess != 0 && ProcessShowsWindow(hostProcess, NativeHandleOf(FMainWindow));
-    if (FBox == nullptr && !ownWindow) ShowBox();
-    if (FBox != nullptr && ownWindow) CloseBox();
+    if (ownWindow) {
+      FBoxDue = elapsed + BoxDelay;
+      CloseBox();
+    } else if (FBox == nullptr) {
+      ShowBox();
+    }
   }
   // Everything queued runs, so the window paints; the filter keeps keys and mouse away from it,
   // and the window refuses commands while a call is in progress.
