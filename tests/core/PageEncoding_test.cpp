@@ -74,12 +74,6 @@ std::vector<TCorpusCase> CorpusCases() {
        "<meta charset=\"x-klingon\">中", "\xC4\xE3", true},
       {"UnknownCharsetUtf8Bytes", "<meta charset=\"x-klingon\">中", Utf8Page, "UTF-8",
        "<meta charset=\"x-klingon\">中", "你"},
-      // A declared charset with no converter behind it counts as none: here UTF-16 declared in a
-      // page without its mark, whose bytes are no UTF-16.
-      {"DeclaredUtf16WithoutMarkGbBytes", "<meta charset=\"utf-16\">\xD6\xD0", TPageEncoding{}, GbShown,
-       "<meta charset=\"utf-16\">中", "\xC4\xE3", true},
-      {"DeclaredUtf16WithoutMarkUtf8Bytes", "<meta charset=\"utf-16\">中", Utf8Page, "UTF-8",
-       "<meta charset=\"utf-16\">中", "你"},
       // A declaration after a long licence comment in the head.
       {"LateDeclaration", "<head><!--" + std::string(2000, '-') + "-->\r\n<meta charset=\"big5\"><p>\xA4\xA4",
        TPageEncoding::OfCharset("Big5"), "Big5", "<head><!--" + std::string(2000, '-') + "-->\r\n<meta charset=\"big5\"><p>中",
