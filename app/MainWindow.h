@@ -28,6 +28,7 @@ class wxStatusBar;
 class TSourceEditor;
 class TInteraction;
 class TPreviewBrowser;
+class TPlugInWait;
 
 // A menu item that carries a number, as the plug-in items carry their plug-in's index.
 class TMenuItem;
@@ -219,6 +220,8 @@ class TMainWindow : public wxFrame {
   bool FHintRouted = false;
   int FPlugInCalls = 0;
   bool FCloseRequested = false;
+  // The waiter of the plug-in call in progress, nullptr between calls.
+  TPlugInWait* FPlugInWait = nullptr;
 };
 
 template <typename Handler>
