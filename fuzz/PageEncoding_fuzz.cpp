@@ -14,19 +14,21 @@
 
 namespace {
 
-// The encodings under test and the iconv name each one reads as.
+// The encodings under test and the iconv name each one reads as; Fill reads the characters Iconv
+// has no bytes for (EUC-JP's NEC row).
 struct TTarget {
   TPageEncoding Encoding;
   const char* Iconv;
+  const char* Fill = nullptr;
 };
 const TTarget Targets[] = {
     {{}, "GB18030"},
     {{TPageEncoding::Utf8, {}}, "UTF-8"},
     {{TPageEncoding::Utf8Bom, {}}, "UTF-8"},
-    {TPageEncoding::OfCharset("Big5"), "BIG5"},
+    {TPageEncoding::OfCharset("Big5"), "BIG5-HKSCS"},
     {TPageEncoding::OfCharset("Shift_JIS"), "CP932"},
     {TPageEncoding::OfCharset("EUC-KR"), "CP949"},
-    {TPageEncoding::OfCharset("EUC-JP"), "EUC-JP"},
+    {TPageEncoding::OfCharset("EUC-JP"), "EUC-JP", "EUC-JP-MS"},
     {TPageEncoding::OfCharset("windows-1252"), "CP1252"},
     {TPageEncoding::OfCharset("KOI8-R"), "KOI8-R"},
     {TPageEncoding::OfCharset("ISO-8859-7"), "ISO-8859-7"},
@@ -49,6 +51,25 @@ std::optional<std::string> Iconv(const char* to, const char* from, std::string_v
 
 bool IsWellFormedUtf8(std::string_view s) { return Iconv("UTF-32LE", "UTF-8", s).has_value(); }
 
+// The bytes of run character by character: Iconv's, else Fill's.
+std::optional<std::string> FilledBytes(std::string_view run, const TTarget& target) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < run.size()) {
+    std::size_t length = 1;
+    while (i + length < run.size() && (static_cast<unsigned char>(run[i + length]) & 0xC0) == 0x80) ++length;
+    const std::string_view character = run.substr(i, length);
+    const char* name = target.Iconv;
+    std::optional<std::string> one = Iconv(name, "UTF-8", character);
+    if (!one) one = Iconv(name = target.Fill, "UTF-8", character);
+    if (!one) return std::nullopt;
+    Check(Iconv("UTF-8", name, *one) == std::string(character), "iconv reads those bytes as shown");
+    bytes += *one;
+    i += length;
+  }
+  return bytes;
+}
+
 // The editor's text split at the escapes (F4 8F BC..BF xx): each run of characters between them
 // must be bytes of the page that iconv reads as exactly that run.
 void CheckRunsAgainstIconv(std::string_view utf8, std::string_view page, const TTarget& target) {
@@ -62,10 +83,12 @@ void CheckRunsAgainstIconv(std::string_view utf8, std::string_view page, const T
     const std::string_view run =
         utf8.substr(i, escape == std::string_view::npos ? std::string_view::npos : escape - i);
     if (!run.empty()) {
-      const std::optional<std::string> bytes = Iconv(target.Iconv, "UTF-8", run);
+      std::optional<std::string> bytes = Iconv(target.Iconv, "UTF-8", run);
+      const bool filled = !bytes && target.Fill != nullptr;
+      if (filled) bytes = FilledBytes(run, target);
       Check(bytes.has_value(), "every character shown has bytes in the encoding");
       Check(page.substr(pageAt, bytes->size()) == *bytes, "the characters shown are the page's bytes");
-      Check(Iconv("UTF-8", target.Iconv, *bytes) == std::string(run), "iconv reads those bytes as shown");
+      Check(filled || Iconv("UTF-8", target.Iconv, *bytes) == std::string(run), "iconv reads those bytes as shown");
       pageAt += bytes->size();
     }
     if (escape == std::string_view::npos) break;
@@ -92,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string utf8 = PageToUtf8(TPageText(page), encoding);
   Check(IsWellFormedUtf8(utf8), "the editor gets well-formed UTF-8");
   Check(Utf8ToPage(utf8, encoding).Bytes == page, "the page round-trips exactly");
+  // With the codes the page chose for characters with several, too.
+  const TPageEncoding chosen = WithCodesOf(encoding, page);
+  Check(Utf8ToPage(PageToUtf8(TPageText(page), chosen), chosen).Bytes == page,
+        "the page round-trips exactly in the codes it chose");
   const std::string_view body =
       encoding.Kind == TPageEncoding::Utf8Bom ? std::string_view(page).substr(3) : page;
   CheckRunsAgainstIconv(utf8, body, target);

@@ -34,6 +34,9 @@ class TIconv {
     std::size_t inLeft = length, outLeft = sizeof out;
     if (iconv(FHandle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
       return std::nullopt;
+    // A converter that holds a character back to see whether a combining one follows (Big5-HKSCS
+    // writes U+00CA U+0304 as one code) gives it up here.
+    if (iconv(FHandle, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
     return std::string(out, outPtr);
   }
 
@@ -48,10 +51,19 @@ class TDecoder {
 
   // The one character that exactly these bytes encode, or NoChar.
   char32_t Decode(const unsigned char* bytes, std::size_t length) {
+    const std::u32string chars = DecodeAll(bytes, length);
+    return chars.size() == 1 ? chars[0] : NoChar;
+  }
+
+  // The characters that exactly these bytes encode; empty when they are none.
+  std::u32string DecodeAll(const unsigned char* bytes, std::size_t length) {
     const std::optional<std::string> out = FIconv.Convert(reinterpret_cast<const char*>(bytes), length);
-    if (!out || out->size() != 4) return NoChar;
+    std::u32string chars;
+    if (!out) return chars;
     const auto* u = reinterpret_cast<const unsigned char*>(out->data());
-    return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<char32_t>(u[3]) << 24));
+    for (std::size_t k = 0; k + 4 <= out->size(); k += 4)
+      chars += static_cast<char32_t>(u[k] | (u[k + 1] << 8) | (u[k + 2] << 16) | (static_cast<char32_t>(u[k + 3]) << 24));
+    return chars;
   }
 
  private:
@@ -81,7 +93,28 @@ void FillDouble(TCodePageTables& t, TDecoder& conv, unsigned firstTrail) {
     if (!t.Lead[lead]) continue;
     for (unsigned trail = firstTrail; trail <= 0xFF; ++trail) {
       const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-      t.Double[lead * 256 + trail] = conv.Decode(bytes, 2);
+      const std::u32string chars = conv.DecodeAll(bytes, 2);
+      if (chars.size() == 1) t.Double[lead * 256 + trail] = chars[0];
+      else if (chars.size() == 2) t.DoublePairs.emplace(lead * 256 + trail, chars);
+    }
+  }
+}
+
+// Fills the two-byte sequences the main converter reads as nothing with what another converter of
+// the same charset reads there (EUC-JP-MS gives EUC-JP the NEC rows browsers read).
+void FillGaps(TCodePageTables& t, const char* iconvName) {
+  TDecoder conv(iconvName);
+  for (unsigned lead = 0x80; lead < 256; ++lead) {
+    if (t.Single[lead] != NoChar || lead == TripleLead) continue;
+    for (unsigned trail = 0x21; trail <= 0xFF; ++trail) {
+      char32_t& cp = t.Double[lead * 256 + trail];
+      if (cp != NoChar || t.DoublePairs.count(lead * 256 + trail) != 0) continue;
+      const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      const char32_t filled = conv.Decode(bytes, 2);
+      // The user-defined rows (private use characters) are no characters to browsers.
+      if (filled == NoChar || (filled >= 0xE000 && filled <= 0xF8FF)) continue;
+      cp = filled;
+      t.Lead[lead] = true;
     }
   }
 }
@@ -101,12 +134,17 @@ TCodePageTables LoadCodePageTables() {
   return t;
 }
 
-// A byte that is no character by itself but begins two-byte characters is a lead byte.
-TCodePageTables LoadCharsetTables(const std::string& name, const char* iconvName,
+// A byte that is no character by itself but begins two-byte characters is a lead byte. iconvNames
+// is one converter's name, or several joined by '+': the first reads and writes, the others only
+// fill the two-byte sequences it reads as nothing.
+TCodePageTables LoadCharsetTables(const std::string& name, const char* iconvNames,
                                   unsigned /*windowsCodePage*/) {
   TCodePageTables t;
   t.Kind = TCodePageTables::DoubleByte;
   t.Name = name;
+  const std::string names(iconvNames);
+  const std::string main = names.substr(0, names.find('+'));
+  const char* iconvName = main.c_str();
   TDecoder conv(iconvName);
   for (unsigned b = 0; b < 256; ++b) t.Lead[b] = false;
   FillSingle(t, conv);
@@ -117,6 +155,9 @@ TCodePageTables LoadCharsetTables(const std::string& name, const char* iconvName
     for (unsigned trail = 0; trail < 256 && !any; ++trail) any = t.Double[b * 256 + trail] != NoChar;
     t.Lead[b] = any;
   }
+  FillTriple(t, [&](const unsigned char* bytes, std::size_t n) { return conv.Decode(bytes, n); });
+  for (std::size_t plus = names.find('+'); plus != std::string::npos; plus = names.find('+', plus + 1))
+    FillGaps(t, names.substr(plus + 1, names.find('+', plus + 1) - plus - 1).c_str());
   KeepWrittenSequences(t, iconvName);
   return t;
 }

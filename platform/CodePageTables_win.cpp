@@ -63,6 +63,8 @@ TCodePageTables TablesOf(UINT codePage, std::string name) {
   }
   if (t.Kind == TCodePageTables::Gb18030)
     FillFourBmp(t, [&](const unsigned char* bytes, int n) { return Decode(codePage, bytes, n); });
+  if (t.Kind == TCodePageTables::DoubleByte)
+    FillTriple(t, [&](const unsigned char* bytes, int n) { return Decode(codePage, bytes, n); });
   if (t.Kind != TCodePageTables::Utf8)
     KeepWrittenSequences(t, [&](char32_t cp) { return Encode(codePage, cp); });
   return t;

@@ -18,9 +18,9 @@ const TLabels Table[] = {
     {{"UTF-8", nullptr, 65001}, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
     {{"GB18030", "GB18030", 54936},
      "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk gb18030"},
-    {{"Big5", "BIG5", 950}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {{"Big5", "BIG5-HKSCS", 950}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
     {{"Shift_JIS", "CP932", 932}, "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
-    {{"EUC-JP", "EUC-JP", 20932}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {{"EUC-JP", "EUC-JP+EUC-JP-MS", 20932}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
     {{"EUC-KR", "CP949", 949},
      "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 "
      "windows-949"},

@@ -5,7 +5,7 @@
 
 struct TCharset {
   const char* Name;          // the name browsers report, such as "Big5" or "windows-1252"
-  const char* IconvName;     // the converter's name for iconv
+  const char* IconvName;     // the converter's name for iconv; "A+B": B fills what A reads as nothing
   unsigned WindowsCodePage;  // the code page for MultiByteToWideChar
 };
 

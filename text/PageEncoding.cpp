@@ -184,7 +184,9 @@ std::string EncodingDisplayName(const TPageEncoding& encoding) {
 TUnsupportedEncodingError::TUnsupportedEncodingError(const std::string& encoding)
     : TQuorvelError("页面是 " + encoding + " 编码的，本程序不能打开这种编码的页面，文件没有改变") {}
 
-TPageEncoding DetectPageEncoding(std::string_view file) {
+namespace {
+
+TPageEncoding DetectEncodingOf(std::string_view file) {
   if (StartsWithMark(file)) return {TPageEncoding::Utf8Bom, {}};
   // The UTF-32 marks first: the little-endian one starts with the UTF-16 one.
   if (file.starts_with(Utf32LeMark)) throw TUnsupportedEncodingError("UTF-32 LE");
@@ -198,6 +200,20 @@ TPageEncoding DetectPageEncoding(std::string_view file) {
   if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};
   if (std::optional<TPageEncoding> guessed = GuessedEncoding(file)) return *guessed;
   return {};
+}
+
+}  // namespace
+
+TPageEncoding DetectPageEncoding(std::string_view file) { return WithCodesOf(DetectEncodingOf(file), file); }
+
+TPageEncoding WithCodesOf(TPageEncoding encoding, std::string_view file) {
+  encoding.ChosenCodes.clear();
+  if (encoding.Kind == TPageEncoding::Charset) encoding.ChosenCodes = CodecOf(encoding).ChosenSequences(file);
+  return encoding;
+}
+
+bool IsSameEncoding(const TPageEncoding& a, const TPageEncoding& b) {
+  return a.Kind == b.Kind && a.CharsetName == b.CharsetName && a.Marked == b.Marked;
 }
 
 bool IsWideEncoding(const TPageEncoding& encoding) {
@@ -229,7 +245,7 @@ std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding) {
       if (StartsWithMark(page.View())) return Utf8Codec().ToUtf8(page.View().substr(ByteOrderMark.size()));
       return Utf8Codec().ToUtf8(page.View());
     default:
-      return CodecOf(encoding).ToUtf8(page.View());
+      return CodecOf(encoding).ToUtf8(page.View(), encoding.ChosenCodes);
   }
 }
 
@@ -244,7 +260,7 @@ TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding) {
       case TPageEncoding::Utf8Bom:
         return TPageText(std::string(ByteOrderMark) + Utf8Codec().FromUtf8(utf8));
       default:
-        return TPageText(CodecOf(encoding).FromUtf8(utf8));
+        return TPageText(CodecOf(encoding).FromUtf8(utf8, encoding.ChosenCodes));
     }
   } catch (const TUnrepresentableCharError& error) {
     throw TUnrepresentableCharError(error.Offset, error.CodePoint, EncodingDisplayName(encoding));
@@ -255,25 +271,26 @@ TCodePageText PageToCodePage(const TPageText& piece, const TPageEncoding& encodi
   if (encoding.Kind == TPageEncoding::CodePage) return TCodePageText(piece.Bytes);
   if (IsWideEncoding(encoding)) return Utf16PieceToCodePage(piece.View(), EncodingDisplayName(encoding));
   const TCodePageCodec& codec = CodecOf(encoding);
-  const std::string utf8 = codec.ToUtf8(piece.View());
+  const std::vector<std::string>& chosen = encoding.ChosenCodes;
+  const std::string utf8 = codec.ToUtf8(piece.View(), chosen);
   std::string inCodePage;
   try {
     inCodePage = Utf8ToDocument(utf8);
   } catch (const TUnrepresentableCharError& error) {
-    throw TNotInCodePageError(codec.FromUtf8(utf8.substr(0, error.Offset)).size(),
+    throw TNotInCodePageError(codec.FromUtf8(utf8.substr(0, error.Offset), chosen).size(),
                               EncodingDisplayName(encoding));
   }
   // Bytes carried as escapes may join their neighbours into a character of the code page, and
   // would not come back as they went (or not at all): such a piece is refused too.
   std::optional<std::string> back;
   try {
-    back = codec.FromUtf8(DocumentToUtf8(inCodePage));
+    back = codec.FromUtf8(DocumentToUtf8(inCodePage), chosen);
   } catch (const TUnrepresentableCharError&) {
   }
   if (back != piece.Bytes) {
     std::size_t at = 0;
     while (back && at < back->size() && at < piece.size() && (*back)[at] == piece.Bytes[at]) ++at;
-    if (!back) at = codec.FromUtf8(utf8.substr(0, std::min(utf8.find("\xF4\x8F"), utf8.size()))).size();
+    if (!back) at = codec.FromUtf8(utf8.substr(0, std::min(utf8.find("\xF4\x8F"), utf8.size())), chosen).size();
     throw TNotInCodePageError(at, EncodingDisplayName(encoding));
   }
   return TCodePageText(std::move(inCodePage));
@@ -292,7 +309,7 @@ TPageText CodePageToPage(const TCodePageText& piece, const TPageEncoding& encodi
     return TPageText(std::move(utf8));
   }
   try {
-    return TPageText(CodecOf(encoding).FromUtf8(DocumentToUtf8(piece.View())));
+    return TPageText(CodecOf(encoding).FromUtf8(DocumentToUtf8(piece.View()), encoding.ChosenCodes));
   } catch (const TUnrepresentableCharError& error) {
     throw TUnrepresentableCharError(error.Offset, error.CodePoint, EncodingDisplayName(encoding));
   }
@@ -305,6 +322,6 @@ std::optional<TPageEncoding> ContradictedDeclaration(std::string_view text, cons
   // The template's gb2312 stays with the code page, whatever the code page is.
   if (declared->Name == Gb18030CharsetName && encoding.Kind == TPageEncoding::CodePage) return std::nullopt;
   const std::optional<TPageEncoding> named = EncodingOfCharset(*declared);
-  if (!named || *named == encoding) return std::nullopt;
+  if (!named || IsSameEncoding(*named, encoding)) return std::nullopt;
   return named;
 }

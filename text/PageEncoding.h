@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/CodePage.h"
 #include "text/TextKinds.h"
@@ -23,6 +24,11 @@ struct TPageEncoding {
   TKind Kind = CodePage;
   std::string CharsetName;  // for Charset: TCharset::Name
   bool Marked = false;      // for UTF-16: the file starts with a byte-order mark, kept on save
+  // For Charset: the codes the page uses for characters with several, where they are not the
+  // ones the converter writes (a Shift_JIS page's 87 9A for U+2235). They are read and written
+  // for their characters; the converter's own codes of those characters are then carried as
+  // escapes, so the page still comes back byte for byte.
+  std::vector<std::string> ChosenCodes = {};
 
   static TPageEncoding OfCharset(std::string name) { return {Charset, std::move(name)}; }
   auto operator<=>(const TPageEncoding&) const = default;
@@ -55,6 +61,13 @@ class TUnsupportedEncodingError : public TQuorvelError {
 // declaration); else UTF-8 when the bytes are well-formed UTF-8 holding at least one multi-byte
 // character; else the document code page.
 TPageEncoding DetectPageEncoding(std::string_view file);
+
+// encoding with the codes of its characters that file uses (see ChosenCodes); file is the page's
+// bytes in encoding. Open and a reopen in another encoding give the page these.
+TPageEncoding WithCodesOf(TPageEncoding encoding, std::string_view file);
+
+// True when a and b are one encoding, whichever codes of characters with several they use.
+bool IsSameEncoding(const TPageEncoding& a, const TPageEncoding& b);
 
 // True for the encodings whose page text is not the file's bytes (UTF-16).
 bool IsWideEncoding(const TPageEncoding& encoding);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ErrorOf.h"
+#include "plugins/PlugInStep.h"
 
 void PrintTo(const TPageEncoding& encoding, std::ostream* out) { *out << EncodingDisplayName(encoding); }
 
@@ -156,6 +157,56 @@ TEST(PageEncoding, DeclaredCharsetsReadAsThePlatformConverterDoes) {
   }
 }
 
+// The multi-byte encodings as browsers read them: the NEC and IBM rows of Shift_JIS, the HKSCS
+// rows of Big5, JIS X 0212 and the NEC row of EUC-JP open as characters, save back byte for byte,
+// and a plug-in that wraps the selected character in <b> gets and gives back whole characters.
+TEST(PageEncoding, MultiByteFamiliesAsBrowsersReadThem) {
+  struct TRow {
+    const char* Charset;
+    std::string Body;      // the page after its declaration
+    std::string Shown;     // the body as the editor shows it
+    const char* Selected;  // the character the plug-in wraps; nothing when the body holds escapes
+    std::string Wrapped;   // the body after the step
+  };
+  const TRow rows[] = {
+      // Each of three characters in the code the page uses, not the one the converter writes.
+      {"shift_jis", "<p>\x87\x9A\xED\x40\xFA\x4A</p>\r\n", "<p>∵纊Ⅰ</p>\r\n", "纊",
+       "<p>\x87\x9A<b>\xED\x40</b>\xFA\x4A</p>\r\n"},
+      {"shift_jis", "<p>\x81\xE6\xFA\x5C</p>\r\n", "<p>∵纊</p>\r\n", "∵", "<p><b>\x81\xE6</b>\xFA\x5C</p>\r\n"},
+      // A second code of a character already met stays as the bytes it is.
+      {"shift_jis", "<p>\x87\x9A\x81\xE6</p>\r\n", "<p>∵" + Escape(0x81) + Escape(0xE6) + "</p>\r\n", nullptr, ""},
+      {"big5", "<p>\x88\x40\xA4\xA4</p>\r\n", "<p>㇀中</p>\r\n", "中", "<p>\x88\x40<b>\xA4\xA4</b></p>\r\n"},
+      {"big5", "<p>\x88\x62\x88\x40</p>\r\n", "<p>Ê̄㇀</p>\r\n", "Ê̄", "<p><b>\x88\x62</b>\x88\x40</p>\r\n"},
+      {"euc-jp", "<p>\x8F\xB0\xA1\xB0\xA1</p>\r\n", "<p>丂亜</p>\r\n", "亜", "<p>\x8F\xB0\xA1<b>\xB0\xA1</b></p>\r\n"},
+      {"euc-jp", "<p>\xAD\xA1\x8F\xB0\xA1</p>\r\n", "<p>①丂</p>\r\n", "丂", "<p>\xAD\xA1<b>\x8F\xB0\xA1</b></p>\r\n"},
+      // Bytes that are no character stay escapes: a lead byte at the end, a JIS X 0212 gap.
+      {"euc-jp", "<p>\x8F\xA1\xA1\xB0</p>\r\n",
+       "<p>" + Escape(0x8F) + "　" + Escape(0xB0) + "</p>\r\n", nullptr, ""},
+  };
+  for (const TRow& row : rows) {
+    const std::string meta = "<meta charset=\""s + row.Charset + "\">";
+    const std::string page = meta + row.Body;
+    SCOPED_TRACE(page);
+    const TPageEncoding encoding = DetectPageEncoding(page);
+    ASSERT_EQ(encoding.Kind, TPageEncoding::Charset);
+    const std::string shown = PageToUtf8(TPageText(page), encoding);
+    EXPECT_EQ(shown, meta + row.Shown);
+    EXPECT_EQ(Utf8ToPage(shown, encoding).Bytes, page);
+    if (row.Selected == nullptr) continue;
+    const std::size_t at = shown.find(row.Selected);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = Utf8ToPage(shown.substr(0, at), encoding).size();
+    const std::size_t end = start + Utf8ToPage(row.Selected, encoding).size();
+    if (!CodePageIsGb()) continue;
+    const TCodePageText selection = PageToCodePage(TPageText(page.substr(start, end - start)), encoding);
+    const TPageText fragment = CodePageToPage(TCodePageText("<b>" + selection.Bytes + "</b>"), encoding);
+    const TPlugInStep step = ComputePlugInStep(TPageText(page), {start, end}, {fragment, {}, {}, {}});
+    EXPECT_EQ(step.Text.Bytes, meta + row.Wrapped);
+    // A character typed where the page's own code of it stands is written in that code.
+    EXPECT_EQ(Utf8ToPage(row.Selected, encoding).Bytes, page.substr(start, end - start));
+  }
+}
+
 // Plug-ins read and write the document code page whatever the page's encoding.
 TEST(PageEncoding, PiecesForPlugInsInTheCodePage) {
   if (!CodePageIsGb())
@@ -185,7 +236,7 @@ TEST(PageEncoding, PiecesTheCodePageCannotCarryAreRefused) {
   }
   // Stray bytes of an EUC-JP page that join into a character of the code page EUC-JP lacks.
   try {
-    PageToCodePage(TPageText("<p>\xA4\xB3\x8F\xB0\xA1\x8E\xB1</p>"), TPageEncoding::OfCharset("EUC-JP"));
+    PageToCodePage(TPageText("<p>\xA4\xB3\x8F\xA1\xA1\x8E\xB1</p>"), TPageEncoding::OfCharset("EUC-JP"));
     ADD_FAILURE() << "a selection that would not come back was handed over";
   } catch (const TNotInCodePageError& e) {
     EXPECT_EQ(e.Offset, 5u);
