@@ -41,8 +41,9 @@ std::optional<std::string> Iconv(const char* to, const char* from, std::string_v
   char* inPtr = in.data();
   char* outPtr = out.data();
   std::size_t inLeft = in.size(), outLeft = out.size();
-  const bool ok =
-      iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  // The flush gives up a character held back for a combining one (Big5-HKSCS).
+  const bool ok = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0 &&
+                  iconv(handle, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
   iconv_close(handle);
   if (!ok) return std::nullopt;
   out.resize(out.size() - outLeft);

@@ -80,6 +80,14 @@ TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
       {"bom.htm", "\xEF\xBB\xBF<p>你好</p>\r\n", "你好", "\xEF\xBB\xBF<p><b>你好</b></p>\r\n"},
       {"big5.htm", "<meta charset=big5><p>\xA4\xA4\xA4\xE5</p>\r\n", "中文",
        "<meta charset=big5><p><b>\xA4\xA4\xA4\xE5</b></p>\r\n"},
+      // Characters of three bytes, and codes of the NEC, IBM and HKSCS rows: the step takes
+      // whole characters, so no lead byte is left outside the <b>.
+      {"eucjp.htm", "<meta charset=euc-jp><p>\x8F\xB0\xA1\xB0\xA1</p>\r\n", "亜",
+       "<meta charset=euc-jp><p>\x8F\xB0\xA1<b>\xB0\xA1</b></p>\r\n"},
+      {"sjis.htm", "<meta charset=shift_jis><p>\x87\x9A\xED\x40\xFA\x4A</p>\r\n", "纊",
+       "<meta charset=shift_jis><p>\x87\x9A<b>\xED\x40</b>\xFA\x4A</p>\r\n"},
+      {"hkscs.htm", "<meta charset=big5><p>\x88\x40\xA4\xA4</p>\r\n", "㇀",
+       "<meta charset=big5><p><b>\x88\x40</b>\xA4\xA4</p>\r\n"},
   };
   for (const auto& page : pages) {
     SCOPED_TRACE(page.File);
