@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/EncodingMenu.h"
 #include "app/ErrorReport.h"
 #include "app/PlugInWait.h"
 #include "app/Preview.h"
@@ -240,6 +241,13 @@ void TMainWindow::BuildMenus() {
   MenuBar->Append(PlugInMenu, wxString::FromUTF8("插件(&P)"));
   MenuBar->Append(HelpMenu, wxString::FromUTF8("帮助(&H)"));
   SetMenuBar(MenuBar);
+  FEncodingMenu = std::make_unique<TEncodingMenu>(
+      *this, *FileMenu, *SourceEditor,
+      TEncodingCommands{[this](const std::function<void()>& command) { RunCommand(command); },
+                        [this](const TPageText& before, const TPlugInStep& step, const TPageEncoding& encoding) {
+                          ApplyStep(before, step, &encoding);
+                        },
+                        [this] { return SaveDocument(); }, [this] { ShowEncoding(); }, [this] { return FFileName; }});
 }
 
 void TMainWindow::BuildEditorMenu() {
@@ -450,17 +458,24 @@ std::optional<TPagePieces> TMainWindow::CallPlugIn(const TPlugInInfo& plugIn, co
   }
 }
 
-void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step) {
+void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step, const TPageEncoding* encoding) {
   // The editor first: a step it refuses (too large, out of memory) leaves the text and the undo
   // stack untouched, so no level of the stack is dropped for nothing. What can fail in the
   // bookkeeping comes before the push, and a push that fails takes the step back.
-  SourceEditor->ReplaceChangedPart(step.Text, step.Caret);
+  TPageEncoding beforeEncoding = SourceEditor->Encoding();
+  if (encoding != nullptr) SourceEditor->SetEncoding(*encoding);
   try {
-    TPageEncoding encoding = SourceEditor->Encoding();
+    SourceEditor->ReplaceChangedPart(step.Text, step.Caret);
+  } catch (...) {
+    SourceEditor->SetEncoding(beforeEncoding);
+    throw;
+  }
+  try {
     FUndoEncodings.reserve(FUndoEncodings.size() + 1);
     FUndoStack->Push(before.Bytes);
-    FUndoEncodings.push_back(std::move(encoding));
+    FUndoEncodings.push_back(beforeEncoding);
   } catch (...) {
+    SourceEditor->SetEncoding(beforeEncoding);
     SourceEditor->ReplaceChangedPart(before);
     throw;
   }

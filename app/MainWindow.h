@@ -26,6 +26,7 @@ class wxNotebook;
 class wxPanel;
 class wxStatusBar;
 class TSourceEditor;
+class TEncodingMenu;
 class TInteraction;
 class TPreviewBrowser;
 class TPlugInWait;
@@ -138,6 +139,8 @@ class TMainWindow : public wxFrame {
   TPreviewBrowser& PreviewBrowser() const { return *FPreview; }
   // Puts another browser in the preview's place, so tests can see where the preview goes.
   void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
+  // The encoding commands (File > 编码).
+  TEncodingMenu& EncodingMenu() const { return *FEncodingMenu; }
 
  private:
   void BuildDescription();
@@ -153,8 +156,9 @@ class TMainWindow : public wxFrame {
   void LoadPlugIns(const std::string& Dir);
   void StartPlugInScan();
   void BuildPlugInMenu();
-  // Puts the step's text into the editor and snapshot on the undo stack, both or neither.
-  void ApplyStep(const TPageText& before, const struct TPlugInStep& step);
+  // Puts the step's text into the editor and snapshot on the undo stack, both or neither. With
+  // encoding, the step's text is in it and it becomes the page's; Undo brings the one before back.
+  void ApplyStep(const TPageText& before, const struct TPlugInStep& step, const TPageEncoding* encoding = nullptr);
   // Marks a plug-in's call in progress for its lifetime; a close asked for meanwhile is carried
   // out once the last call has returned.
   class TPlugInCallScope {
@@ -213,6 +217,7 @@ class TMainWindow : public wxFrame {
   // The encoding of each snapshot on FUndoStack, oldest first: Undo brings the page's encoding
   // back with its text.
   std::vector<TPageEncoding> FUndoEncodings;
+  std::unique_ptr<TEncodingMenu> FEncodingMenu;
   std::filesystem::path FFileName;
   std::string FAppHint;
   std::filesystem::path FOpenDialogFileName;  // the name last confirmed in each file dialog, proposed next time

@@ -83,3 +83,9 @@ const TCharset* CharsetNamed(std::string_view name) {
     if (name == entry.Charset.Name) return &entry.Charset;
   return nullptr;
 }
+
+std::vector<const TCharset*> KnownCharsets() {
+  std::vector<const TCharset*> charsets;
+  for (const TLabels& entry : Table) charsets.push_back(&entry.Charset);
+  return charsets;
+}

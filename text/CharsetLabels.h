@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 struct TCharset {
   const char* Name;          // the name browsers report, such as "Big5" or "windows-1252"
@@ -21,3 +22,5 @@ inline constexpr std::string_view UserDefinedCharsetName = "x-user-defined";
 const TCharset* CharsetOfLabel(std::string_view label);
 // The charset of this name (TCharset::Name), or nullptr.
 const TCharset* CharsetNamed(std::string_view name);
+// Every charset known by its labels, in the table's order (UTF-8 and GB18030 first).
+std::vector<const TCharset*> KnownCharsets();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "text/CharsetGuess.h"
+#include "text/CharsetLabels.h"
 #include "text/CharsetPrescan.h"
 #include "text/CodePageCodec.h"
 #include "text/Utf16.h"
@@ -210,6 +211,37 @@ TPageEncoding WithCodesOf(TPageEncoding encoding, std::string_view file) {
   encoding.ChosenCodes.clear();
   if (encoding.Kind == TPageEncoding::Charset) encoding.ChosenCodes = CodecOf(encoding).ChosenSequences(file);
   return encoding;
+}
+
+TPageEncoding EncodingToReopen(TPageEncoding chosen, std::string_view file) {
+  switch (chosen.Kind) {
+    case TPageEncoding::Utf8:
+    case TPageEncoding::Utf8Bom:
+      chosen.Kind = StartsWithMark(file) ? TPageEncoding::Utf8Bom : TPageEncoding::Utf8;
+      break;
+    case TPageEncoding::Utf16Le:
+      chosen.Marked = file.starts_with(Utf16LeMark);
+      break;
+    case TPageEncoding::Utf16Be:
+      chosen.Marked = file.starts_with(Utf16BeMark);
+      break;
+    default:
+      break;
+  }
+  return WithCodesOf(std::move(chosen), file);
+}
+
+std::vector<TPageEncoding> ChoosableEncodings() {
+  std::vector<TPageEncoding> encodings = {{},
+                                          {TPageEncoding::Utf8, {}},
+                                          {TPageEncoding::Utf8Bom, {}},
+                                          {TPageEncoding::Utf16Le, {}, true},
+                                          {TPageEncoding::Utf16Be, {}, true}};
+  for (const TCharset* charset : KnownCharsets()) {
+    if (charset->IconvName == nullptr || (charset->Name == Gb18030CharsetName && CodePageIsGb())) continue;
+    encodings.push_back(TPageEncoding::OfCharset(charset->Name));
+  }
+  return encodings;
 }
 
 bool IsSameEncoding(const TPageEncoding& a, const TPageEncoding& b) {

@@ -66,6 +66,16 @@ TPageEncoding DetectPageEncoding(std::string_view file);
 // bytes in encoding. Open and a reopen in another encoding give the page these.
 TPageEncoding WithCodesOf(TPageEncoding encoding, std::string_view file);
 
+// The encodings a user may reopen or save a page in: the document code page, UTF-8 with and
+// without a mark, UTF-16 LE and BE with a mark, then every declared charset with a converter
+// (whether this system has one is found when the encoding is first used).
+std::vector<TPageEncoding> ChoosableEncodings();
+
+// The encoding to read file in when the user chooses chosen for it: with the codes file uses
+// (WithCodesOf), and with the byte-order mark the file has or lacks (UTF-8 with or without one,
+// UTF-16 with one or not), so that reading the file again never takes or adds bytes.
+TPageEncoding EncodingToReopen(TPageEncoding chosen, std::string_view file);
+
 // True when a and b are one encoding, whichever codes of characters with several they use.
 bool IsSameEncoding(const TPageEncoding& a, const TPageEncoding& b);
 

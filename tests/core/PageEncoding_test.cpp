@@ -207,6 +207,35 @@ TEST(PageEncoding, MultiByteFamiliesAsBrowsersReadThem) {
   }
 }
 
+// Reading a page's bytes again in another encoding neither takes nor adds a byte-order mark, and
+// keeps the codes the page uses.
+TEST(PageEncoding, ReopenedInAnotherEncodingTheBytesStayTheSame) {
+  const TPageEncoding utf16Le{TPageEncoding::Utf16Le, {}, true};
+  const struct {
+    TPageEncoding Chosen;
+    std::string File;
+    TPageEncoding::TKind Kind;
+    bool Marked;
+  } rows[] = {
+      {Utf8BomPage, "<p>\xC3\xA9</p>", TPageEncoding::Utf8, false},
+      {Utf8Page, "\xEF\xBB\xBF<p>\xC3\xA9</p>", TPageEncoding::Utf8Bom, false},
+      {utf16Le, "<\0p\0"s, TPageEncoding::Utf16Le, false},
+      {utf16Le, "\xFF\xFE<\0p\0"s, TPageEncoding::Utf16Le, true},
+      {TPageEncoding{TPageEncoding::Utf16Be, {}, true}, "\0<\0p"s, TPageEncoding::Utf16Be, false},
+      {TPageEncoding::OfCharset("Shift_JIS"), "<p>\x87\x9A</p>", TPageEncoding::Charset, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.File);
+    const TPageEncoding encoding = EncodingToReopen(row.Chosen, row.File);
+    EXPECT_EQ(encoding.Kind, row.Kind);
+    EXPECT_EQ(encoding.Marked, row.Marked);
+    const TPageText page = FileToPageText(TFileText(row.File), encoding);
+    EXPECT_EQ(PageTextToFile(Utf8ToPage(PageToUtf8(page, encoding), encoding), encoding).Bytes, row.File);
+  }
+  EXPECT_EQ(PageToUtf8(TPageText("<p>\x87\x9A</p>"), EncodingToReopen(TPageEncoding::OfCharset("Shift_JIS"), "<p>\x87\x9A</p>")),
+            "<p>∵</p>");
+}
+
 // Plug-ins read and write the document code page whatever the page's encoding.
 TEST(PageEncoding, PiecesForPlugInsInTheCodePage) {
   if (!CodePageIsGb())
