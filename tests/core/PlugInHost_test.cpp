@@ -283,7 +283,10 @@ TEST_F(InvokeTest, WaiterIsCalledWhileTheCallRunsAndStopEndsTheHost) {
   const auto stopAfterAWhile = [&](std::chrono::milliseconds elapsed, long host) {
     ticks.push_back(elapsed);
     hosts.push_back(host);
-    return elapsed >= std::chrono::milliseconds(200) && host != 0 ? TWaitAnswer::Stop : TWaitAnswer::Continue;
+    // Stopped once the call has run a while and the waiter has been called more than once: on a
+    // loaded machine the first call may come only after the while.
+    return ticks.size() >= 2 && elapsed >= std::chrono::milliseconds(200) && host != 0 ? TWaitAnswer::Stop
+                                                                                        : TWaitAnswer::Continue;
   };
   EXPECT_EQ(ErrorOf<TPlugInStoppedError>([&] { Invoke(endless, "x", 0, stopAfterAWhile); }),
             "插件“EndlessLoop”已被停止，文档没有改变。");
