@@ -19,6 +19,12 @@ std::filesystem::path GetExecutablePath();
 // elsewhere $TMPDIR or /tmp, with one trailing '/'); empty when it reports none.
 std::filesystem::path GetSystemTempPath();
 
+// The user's own folder for what the program keeps between runs (recovery copies of unsaved
+// pages, copies of files being written in place), made when missing: $XDG_STATE_HOME/quorvel or
+// ~/.local/state/quorvel, private to the user (mode 0700, never a link or another user's folder);
+// on Windows %LOCALAPPDATA%\Quorvel. Empty when there is none to be had.
+std::filesystem::path GetUserStateFolder();
+
 // A path's text in UTF-8, as the toolkit and the user's messages take it, and back. On POSIX
 // systems a path's bytes pass unchanged both ways.
 std::string PathToUtf8(const std::filesystem::path& path);

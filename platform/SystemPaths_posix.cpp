@@ -1,10 +1,12 @@
 // Executable path, temporary folder, process number and the text of a path on POSIX systems.
 #include "platform/SystemPaths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 char PathDelimiter() { return '/'; }
@@ -25,6 +27,23 @@ std::filesystem::path GetSystemTempPath() {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.back() != '/') path += '/';
   return path;
+}
+
+std::filesystem::path GetUserStateFolder() {
+  std::filesystem::path state;
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') state = xdg;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    state = std::filesystem::path(home) / ".local/state";
+  else return {};
+  std::error_code error;
+  std::filesystem::create_directories(state, error);
+  const std::filesystem::path folder = state / "quorvel";
+  // Made private from the start: the pages kept there are nobody else's to read.
+  mkdir(folder.c_str(), 0700);
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return {};
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
+  return folder;
 }
 
 long GetProcessNumber() { return static_cast<long>(getpid()); }

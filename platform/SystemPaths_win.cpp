@@ -3,6 +3,7 @@
 #include "platform/SystemPaths.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,26 @@ std::filesystem::path GetSystemTempPath() {
   const DWORD n = GetTempPathW(needed, buffer.data());
   if (n == 0 || n >= needed) return {};
   return std::filesystem::path(std::wstring(buffer.data(), n));
+}
+
+std::filesystem::path GetUserStateFolder() {
+  // The variable first, as the system sets it for the user; the shell's answer where it is unset.
+  std::wstring local;
+  if (const DWORD needed = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0); needed > 1) {
+    std::vector<wchar_t> buffer(needed);
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer.data(), needed);
+    if (n > 0 && n < needed) local.assign(buffer.data(), n);
+  }
+  if (local.empty()) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buffer) != S_OK) return {};
+    local = buffer;
+  }
+  const std::filesystem::path folder = std::filesystem::path(local) / L"Quorvel";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return {};
+  return folder;
 }
 
 long GetProcessNumber() { return static_cast<long>(GetCurrentProcessId()); }

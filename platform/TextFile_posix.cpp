@@ -196,23 +196,6 @@ bool TakeIdentity(int fd, const fs::path& target, const struct stat& existing) {
   return CopyExtendedAttributes(target, fd) && fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
-// The user's own folder for copies of files being written in place: $XDG_STATE_HOME/quorvel, or
-// ~/.local/state/quorvel, made private to the user. Empty when there is none to be had.
-fs::path PrivateCopyFolder() {
-  fs::path state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') state = xdg;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') state = fs::path(home) / ".local/state";
-  else return {};
-  const fs::path folder = state / "quorvel";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  struct stat info {};
-  // Only a real folder of this user's: the old content of a page is nobody else's to read.
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return {};
-  chmod(folder.c_str(), 0700);
-  return folder;
-}
-
 // A new private file for the old content of target: beside it, or in the user's own folder where
 // target's folder takes no new file (a web root the user may not write, holding a page the user
 // may).
@@ -220,7 +203,7 @@ TSiblingFile CreateCopyOf(const fs::path& target) {
   TSiblingFile copy = CreateTemporaryBeside(target, 0600);
   if (copy.Fd.Get() >= 0 || (errno != EACCES && errno != EPERM)) return copy;
   const int besideError = errno;
-  const fs::path folder = PrivateCopyFolder();
+  const fs::path folder = GetUserStateFolder();
   if (!folder.empty()) copy = CreateUniqueFile(folder, "copy-", "", 0600);
   if (copy.Fd.Get() < 0) errno = besideError;
   return copy;
