@@ -1,0 +1,100 @@
+// The recovery copy's contents and its file format.
+#include "common/RecoveryCopy.h"
+
+#include <charconv>
+#include <utility>
+
+#include "platform/SystemPaths.h"
+#include "text/CodePageCodec.h"
+#include "text/TextLines.h"
+
+namespace {
+
+const std::string_view FormatLine = "Quorvel recovery copy 1\n";
+
+struct TKindName {
+  TPageEncoding::TKind Kind;
+  std::string_view Name;
+};
+constexpr TKindName KindNames[] = {
+    {TPageEncoding::CodePage, "codepage"}, {TPageEncoding::Utf8, "utf-8"},      {TPageEncoding::Utf8Bom, "utf-8-bom"},
+    {TPageEncoding::Charset, "charset"},   {TPageEncoding::Utf16Le, "utf-16le"}, {TPageEncoding::Utf16Be, "utf-16be"},
+};
+
+std::string_view NameOfKind(TPageEncoding::TKind kind) {
+  for (const TKindName& entry : KindNames)
+    if (entry.Kind == kind) return entry.Name;
+  return "codepage";
+}
+
+std::optional<TPageEncoding::TKind> KindOfName(std::string_view name) {
+  for (const TKindName& entry : KindNames)
+    if (entry.Name == name) return entry.Kind;
+  return std::nullopt;
+}
+
+// "<key> <length>\n<value>\n"
+void PutField(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key).append(" ").append(std::to_string(value.size())).append("\n").append(value).append("\n");
+}
+
+// Reads the field named key from the front of rest; nothing when it is not there whole.
+std::optional<std::string_view> TakeField(std::string_view& rest, std::string_view key) {
+  if (rest.substr(0, key.size()) != key || rest.substr(key.size(), 1) != " ") return std::nullopt;
+  rest.remove_prefix(key.size() + 1);
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), length);
+  if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '\n')
+    return std::nullopt;
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
+  if (rest.size() < length + 1 || rest[length] != '\n') return std::nullopt;
+  const std::string_view value = rest.substr(0, length);
+  rest.remove_prefix(length + 1);
+  return value;
+}
+
+}  // namespace
+
+TRecoveryCopy MakeRecoveryCopy(std::string_view utf8, const TPageEncoding& encoding,
+                               const std::filesystem::path& fileName) {
+  std::string lines = LineBreaksToCrLf(utf8);
+  try {
+    return {fileName, encoding, false, PageTextToFile(Utf8ToPage(lines, encoding), encoding).Bytes};
+  } catch (const TUnrepresentableCharError&) {
+    // Saving would refuse this text until the character is taken out; the copy keeps it as typed.
+    return {fileName, encoding, true, std::move(lines)};
+  }
+}
+
+std::string EncodeRecoveryCopy(const TRecoveryCopy& copy) {
+  std::string out(FormatLine);
+  PutField(out, "name", PathToUtf8(copy.FileName));
+  PutField(out, "encoding", NameOfKind(copy.Encoding.Kind));
+  PutField(out, "charset", copy.Encoding.CharsetName);
+  PutField(out, "marked", copy.Encoding.Marked ? "1" : "0");
+  PutField(out, "form", copy.Utf8Text ? "utf-8" : "page");
+  PutField(out, "page", copy.Bytes);
+  return out;
+}
+
+std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
+  if (file.substr(0, FormatLine.size()) != FormatLine) return std::nullopt;
+  std::string_view rest = file.substr(FormatLine.size());
+  const auto name = TakeField(rest, "name");
+  const auto kind = TakeField(rest, "encoding");
+  const auto charset = TakeField(rest, "charset");
+  const auto marked = TakeField(rest, "marked");
+  const auto form = TakeField(rest, "form");
+  const auto page = TakeField(rest, "page");
+  if (!name || !kind || !charset || !marked || !form || !page || !rest.empty() || !KindOfName(*kind) || (*marked != "0" && *marked != "1") ||
+      (*form != "page" && *form != "utf-8"))
+    return std::nullopt;
+  TRecoveryCopy copy;
+  copy.FileName = PathFromUtf8(*name);
+  copy.Encoding.Kind = *KindOfName(*kind);
+  copy.Encoding.CharsetName = std::string(*charset);
+  copy.Encoding.Marked = *marked == "1";
+  copy.Utf8Text = *form == "utf-8";
+  copy.Bytes = std::string(*page);
+  return copy;
+}
