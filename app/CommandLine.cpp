@@ -42,7 +42,8 @@ void StartEditorWith(const std::filesystem::path& file) {
 }
 
 void OpenCommandLineFiles(TMainWindow& window, const std::vector<std::filesystem::path>& arguments,
-                          const std::filesystem::path& startFolder, const TStartEditor& startEditor) {
-  for (std::size_t i = 1; i < arguments.size(); ++i) startEditor(Absolute(arguments[i], startFolder));
-  if (!arguments.empty()) window.RunCommand([&] { window.OpenFile(Absolute(arguments.front(), startFolder)); });
+                          const std::filesystem::path& startFolder, const TStartEditor& startEditor,
+                          bool windowTaken) {
+  for (std::size_t i = windowTaken ? 0 : 1; i < arguments.size(); ++i) startEditor(Absolute(arguments[i], startFolder));
+  if (!arguments.empty() && !windowTaken) window.RunCommand([&] { window.OpenFile(Absolute(arguments.front(), startFolder)); });
 }

@@ -26,6 +26,8 @@ void StartEditorWith(const std::filesystem::path& file);
 // taken from startFolder, the folder the program was started in. The first opens in window as if
 // chosen in its Open dialog: a page that cannot be read is reported as Open reports it, and the
 // window keeps its new page. Each further one opens in an editor of its own, through startEditor,
-// one window for each page.
+// one window for each page. When windowTaken (the window holds a recovered page), the first
+// opens in an editor of its own too.
 void OpenCommandLineFiles(TMainWindow& window, const std::vector<std::filesystem::path>& arguments,
-                          const std::filesystem::path& startFolder, const TStartEditor& startEditor);
+                          const std::filesystem::path& startFolder, const TStartEditor& startEditor,
+                          bool windowTaken = false);

@@ -22,11 +22,13 @@
 #include "app/ErrorReport.h"
 #include "app/PlugInWait.h"
 #include "app/Preview.h"
+#include "app/RecoveryKeeper.h"
 #include "app/SaveEncoding.h"
 #include "app/SourceEditor.h"
 #include "common/AppFolders.h"
 #include "common/EditorTexts.h"
 #include "common/MessageText.h"
+#include "common/RecoveryStore.h"
 #include "help/AboutBox.h"
 #include "help/Icons.h"
 #include "help/Updater.h"
@@ -62,15 +64,20 @@ const TStringList TemplateLines = {
 const char* const NewShortcut = "Ctrl+N";
 const char* const OpenShortcut = "Ctrl+O";
 const char* const SaveShortcut = "Ctrl+S";
+const char* const SaveAsShortcut = "Ctrl+Shift+S";
 const char* const ExitShortcut = "Ctrl+Q";
 const char* const UndoShortcut = "Ctrl+Alt+Z";
 
 const char* const SavedNote = "已保存";
+const char* const RecoveryFailedNote = "无法保存恢复副本：%s";
+const char* const RecoverQuestion = "恢复上次未保存的网页？\n\n%s\n\n选“是”打开它（尚未保存），选“否”丢弃它。";
+const char* const RecoverCaption = "恢复";
 
 // Both file dialogs show pages of either extension at first, and every file on request.
 const char* const HtmlFilter = "网页文件 (*.htm;*.html)|*.htm;*.html|所有文件|";
 const char* const OpenDialogTitle = "打开网页";
 const char* const SaveDialogTitle = "保存网页";
+const char* const SaveAsDialogTitle = "另存为";
 const char* const ReplaceFileQuestion = "“%s”已经存在，是否替换它？";
 const char* const ReplaceFileCaption = "确认保存";
 
@@ -120,6 +127,7 @@ TMainWindow::TMainWindow(TInteraction& interaction)
   StartPlugInScan();
   BuildDescription();
   Bind(wxEVT_CLOSE_WINDOW, &TMainWindow::OnCloseWindow, this);
+  StartRecoveryKeeping();
   FHostReaper.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (FPlugInCalls == 0 && !FPlugInHosts.ReapEnded()) FHostReaper.Stop();
   });
@@ -174,7 +182,14 @@ void TMainWindow::BuildDescription() {
   const int widths[] = {-1, StatusBar->GetTextExtent("windows-1252").GetWidth() + 24,
                         StatusBar->GetTextExtent(wxString::FromUTF8(CaretPlaceText(1000000, 1000))).GetWidth() + 24};
   StatusBar->SetStatusWidths(3, widths);
-  SourceEditor->SetModifiedHandler([this] { ShowTitle(); });
+  SourceEditor->SetModifiedHandler([this] {
+    ShowTitle();
+    if (FRecovery) FRecovery->Changed();
+  });
+  SourceEditor->Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
+    if (FRecovery) FRecovery->Changed();
+    event.Skip();
+  });
   SourceEditor->Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
     ShowCaretPlace();
     event.Skip();
@@ -222,6 +237,7 @@ void TMainWindow::BuildMenus() {
   NewItem = AddItem(FileMenu, "新建(&N)", &TMainWindow::OnNew, NewShortcut);
   OpenItem = AddItem(FileMenu, "打开(&O)", &TMainWindow::OnOpen, OpenShortcut);
   SaveItem = AddItem(FileMenu, "保存(&S)", &TMainWindow::OnSave, SaveShortcut);
+  SaveAsItem = AddItem(FileMenu, "另存为(&A)...", &TMainWindow::OnSaveAs, SaveAsShortcut);
   ExitItem = AddItem(FileMenu, "退出(&X)", &TMainWindow::OnExit, ExitShortcut);
   EditMenu = new wxMenu;
   UndoItem = AddItem(EditMenu, "撤销(&C)", &TMainWindow::OnUndo, UndoShortcut);
@@ -271,6 +287,59 @@ void TMainWindow::StartPlugInScan() {
   } catch (const std::system_error&) {
     // No thread for it: the scan runs when the menu is built.
   }
+}
+
+void TMainWindow::StartRecoveryKeeping() {
+  const std::filesystem::path folder = GetUserStateFolder();
+  FRecovery = std::make_unique<TRecoveryKeeper>(
+      folder.empty() ? nullptr : std::make_unique<TRecoveryStore>(folder),
+      [this] { return SourceEditor->GetModified(); },
+      [this] { return TRecoveryPage{SourceEditor->CopyUtf8Text(), SourceEditor->Encoding(), FFileName}; },
+      [this](const std::string& error) {
+        StatusBar->SetStatusText(wxString::Format(wxString::FromUTF8(RecoveryFailedNote), wxString::FromUTF8(error)));
+      });
+}
+
+bool TMainWindow::OfferRecovery() {
+  TRecoveryStore* store = FRecovery->Store();
+  if (store == nullptr) return false;
+  std::optional<TLeftCopy> left = store->ClaimLeftCopy();
+  if (!left) return false;
+  const std::string name = left->Copy.FileName.empty() ? std::string(UntitledPageName) : PathToUtf8(left->Copy.FileName);
+  switch (FInteraction.AskYesNo(
+      wxString::Format(wxString::FromUTF8(RecoverQuestion), wxString::FromUTF8(name)).utf8_string(), RecoverCaption)) {
+    case IdYes:
+      // This window's own copy is on the disk before the left one goes.
+      RecoverPage(left->Copy);
+      store->Discard(*left);
+      return true;
+    case IdNo:
+      store->Discard(*left);
+      return false;
+    default:
+      // Neither answer: the copy stays for a later start.
+      return false;
+  }
+}
+
+void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
+  if (copy.Utf8Text) {
+    // The text as it was typed, in the page's encoding, which cannot hold all of it yet.
+    SourceEditor->LoadFileText(TFileText(copy.Bytes), TPageEncoding{TPageEncoding::Utf8, {}, false});
+    SourceEditor->SetEncoding(copy.Encoding);
+  } else {
+    SourceEditor->LoadFileText(TFileText(copy.Bytes), copy.Encoding);
+  }
+  UndoItem->Enable(false);
+  FUndoStack->Clear();
+  FUndoEncodings.clear();
+  FFileName = copy.FileName;
+  SourceEditor->MarkModified();
+  FRecovery->Adopt(copy);
+  ShowEncoding();
+  ShowTitle();
+  ShowCaretPlace();
+  RefreshPreview();
 }
 
 void TMainWindow::OnCreate(wxObject*) {
@@ -587,12 +656,21 @@ void TMainWindow::OpenFile(const std::filesystem::path& path) {
 
 void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
 
+void TMainWindow::OnSaveAs(wxObject*) { SaveDocumentAs(); }
+
 bool TMainWindow::SaveDocument() {
   if (!FFileName.empty()) return WriteDocument(FFileName);
-  // The page's name (or a new page's) in the folder saved to last.
+  return SaveDocumentAs();
+}
+
+bool TMainWindow::SaveDocumentAs() {
+  // The page's name (or a new page's) in its own folder, else in the folder saved to last.
   std::filesystem::path path = ProposedSaveName(FFileName);
-  if (!FSaveDialogFileName.empty()) path = FSaveDialogFileName.parent_path() / path;
-  if (!FInteraction.ExecuteFileDialog(SaveDialog(), path)) return false;
+  if (!FFileName.empty()) path = FFileName.parent_path() / path;
+  else if (!FSaveDialogFileName.empty()) path = FSaveDialogFileName.parent_path() / path;
+  wxFileDialog& dialog = SaveDialog();
+  dialog.SetTitle(wxString::FromUTF8(FFileName.empty() ? SaveDialogTitle : SaveAsDialogTitle));
+  if (!FInteraction.ExecuteFileDialog(dialog, path)) return false;
   FSaveDialogFileName = path;
   // A name typed without an extension becomes a page; the dialog asked about the name as typed,
   // so a page of the completed name is not replaced without a question.
@@ -640,6 +718,8 @@ void TMainWindow::OnClose(wxObject*, TCloseAction& Action) {
     Action = caNone;
     return;
   }
+  // Saved, or given up with No: nothing is left to recover.
+  FRecovery->Drop();
   Action = caFree;
 }
 

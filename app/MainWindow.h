@@ -57,6 +57,11 @@ class TMainWindow : public wxFrame {
   // the open document then stays.
   void OpenFile(const std::filesystem::path& path);
   void OnSave(wxObject* Sender);
+  void OnSaveAs(wxObject* Sender);
+  // Offers the page that an editor which ended without saving left behind, when there is one:
+  // Yes puts it into the window as a modified page under its file name and encoding, No removes
+  // it, and a question dismissed leaves it for a later start. True when the window took it.
+  bool OfferRecovery();
   void OnEditorMenuPopup(wxObject* Sender);
   void OnCopy(wxObject* Sender);
   void OnPaste(wxObject* Sender);
@@ -103,6 +108,7 @@ class TMainWindow : public wxFrame {
   wxMenu* FileMenu = nullptr;
   wxMenuItem* OpenItem = nullptr;
   wxMenuItem* SaveItem = nullptr;
+  wxMenuItem* SaveAsItem = nullptr;
   // The file dialogs, made when first shown: the toolkit's file chooser reads bookmarks, mounts
   // and icons when it is made, which start-up need not wait for. Kept once made.
   std::unique_ptr<wxFileDialog> OpenFileDialog;
@@ -137,6 +143,7 @@ class TMainWindow : public wxFrame {
   const std::vector<TMenuItem*>& PlugInItems() const { return FPlugInItems; }
   const TUndoStack& UndoStack() const { return *FUndoStack; }
   TPreviewBrowser& PreviewBrowser() const { return *FPreview; }
+  const class TRecoveryKeeper& Recovery() const { return *FRecovery; }
   // Puts another browser in the preview's place, so tests can see where the preview goes.
   void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
   // The encoding commands (File > 编码).
@@ -146,6 +153,8 @@ class TMainWindow : public wxFrame {
   void BuildDescription();
   void BuildMenus();
   void BuildEditorMenu();
+  // The recovery copy's keeper, in the user's state folder (none where there is no such folder).
+  void StartRecoveryKeeping();
   wxMenuItem* AddItem(wxMenu* menu, const char* caption, void (TMainWindow::*handler)(wxObject*),
                       const char* shortcut = nullptr);
   void OnCloseWindow(class wxCloseEvent& event);
@@ -194,6 +203,10 @@ class TMainWindow : public wxFrame {
   std::optional<TPagePieces> CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected);
   // Saves the document; false when the user cancelled the save dialog.
   bool SaveDocument();
+  // Saves the document under a name the user chooses, which becomes the document's file.
+  bool SaveDocumentAs();
+  // Puts a recovery copy into the editor as a modified page.
+  void RecoverPage(const struct TRecoveryCopy& copy);
   // Asks whether to save a modified document before it is dropped; false when the document
   // must stay (the user chose Yes and the save was cancelled).
   bool SaveChangesBeforeDropping();
@@ -219,6 +232,8 @@ class TMainWindow : public wxFrame {
   std::vector<TPageEncoding> FUndoEncodings;
   std::unique_ptr<TEncodingMenu> FEncodingMenu;
   std::filesystem::path FFileName;
+  // The recovery copy of the page while it has changes not saved.
+  std::unique_ptr<class TRecoveryKeeper> FRecovery;
   std::string FAppHint;
   std::filesystem::path FOpenDialogFileName;  // the name last confirmed in each file dialog, proposed next time
   std::filesystem::path FSaveDialogFileName;

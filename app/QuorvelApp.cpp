@@ -25,8 +25,13 @@ bool TQuorvelApp::OnInit() {
   auto* window = new TMainWindow(*FInteraction);
   SetTopWindow(window);
   window->Show();
+  // A page an editor left when it ended without saving comes first; the pages named on the
+  // command line then open in editors of their own, so that it is not dropped.
+  bool recovered = false;
+  window->RunCommand([&] { recovered = window->OfferRecovery(); });
   std::error_code noFolder;
-  OpenCommandLineFiles(*window, ProgramArguments(argv), std::filesystem::current_path(noFolder), StartEditorWith);
+  OpenCommandLineFiles(*window, ProgramArguments(argv), std::filesystem::current_path(noFolder), StartEditorWith,
+                       recovered);
   return true;
 }
 

@@ -83,6 +83,10 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // The same for a file in encoding, which becomes the page's encoding once the editor holds it.
   void LoadFileText(TFileText bytes, const TPageEncoding& encoding);
 
+  // A copy of the control's UTF-8 text, line breaks as they are: cheap on the window's thread,
+  // for work elsewhere.
+  std::string CopyUtf8Text() const { return std::string(Buffer()); }
+
   // The page with its line breaks as the editor holds them, and the selection in it.
   TPageWithSelection GetPageWithSelection() const;
   // The selected text.

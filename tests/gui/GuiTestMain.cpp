@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "TempFolder.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -27,6 +29,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ANSI code page %u, expected %s\n", GetACP(), expected);
     return 2;
   }
+#endif
+  // Recovery copies of the test windows' pages go to a state folder of this run's own, not the
+  // user's, and no copy of the user's is offered to a test.
+  const TTempFolder state("quorvel-gui-state-");
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state.Path().c_str());
+#else
+  setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
 #endif
   wxApp::SetInstance(new TTestApp);
   if (!wxEntryStart(argc, argv)) return 2;

@@ -1,6 +1,9 @@
 # Shared steps of the smoke scripts (sourced): waiting with a limit, the editor's window, and
 # File > Exit from the keyboard. Expects $pid, the editor's process.
 
+# A state folder of the script's own: no recovery copy the user's editors left is offered at start.
+export XDG_STATE_HOME="${TMPDIR:-/tmp}/quorvel-smoke-state-$$"
+
 # Runs a condition until it holds, polling for at most 20 s.
 wait_for() {
   for _ in $(seq 1 200); do
