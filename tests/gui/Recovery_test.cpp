@@ -41,7 +41,7 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WritePage(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // "中文网页" in GB18030 and in UTF-8, each in a page that declares its encoding.
 const std::string GbPage =
@@ -132,7 +132,7 @@ class RecoveryTest : public MainWindowFixture {
 TEST_F(RecoveryTest, SaveAsWritesThePageUnderAChineseNameInItsEncodingAndMakesItTheDocumentsFile) {
   const fs::path original = Pages.Path() / PathFromUtf8("原来的网页.htm");
   const fs::path renamed = Pages.Path() / PathFromUtf8("另存的网页.htm");
-  WriteFile(original, GbPage);
+  WritePage(original, GbPage);
   Open(original);
   Type("<p>x</p>");
   User.FileAnswers.push_back({true, renamed});
@@ -159,7 +159,7 @@ TEST_F(RecoveryTest, SaveAsWritesThePageUnderAChineseNameInItsEncodingAndMakesIt
 
 TEST_F(RecoveryTest, AfterASaveFailsTheUserSavesElsewhere) {
   const fs::path readOnly = Pages.Path() / "locked.htm";
-  WriteFile(readOnly, Utf8Page);
+  WritePage(readOnly, Utf8Page);
   Open(readOnly);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Type("z");
@@ -179,7 +179,7 @@ TEST_F(RecoveryTest, AfterASaveFailsTheUserSavesElsewhere) {
 TEST_F(RecoveryTest, TheCopyGoesOnceTheChangesAreSavedOrGivenUp) {
   const fs::path page = Pages.Path() / PathFromUtf8("页.htm");
   const fs::path other = Pages.Path() / "other.htm";
-  WriteFile(other, Utf8Page);
+  WritePage(other, Utf8Page);
   struct TCase {
     const char* Name;
     std::function<void()> Command;
@@ -213,7 +213,7 @@ TEST_F(RecoveryTest, TheCopyGoesOnceTheChangesAreSavedOrGivenUp) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(page, GbPage);
+    WritePage(page, GbPage);
     Open(page);
     Type("<p>typed</p>");
     ASSERT_TRUE(CopyCatchesUp());
@@ -367,7 +367,7 @@ TEST_F(RecoveryTest, AKilledEditorsPageComesBackByteForByteAtTheNextStart) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path page = Pages.Path() / PathFromUtf8(std::string("网页-") + c.Name + ".htm");
-    WriteFile(page, c.Bytes);
+    WritePage(page, c.Bytes);
     const std::string typed = "<p>typed before the kill</p>";
     {
       TEditorProcess editor(State.Path(), page);
@@ -398,8 +398,8 @@ TEST_F(RecoveryTest, AKilledEditorsPageComesBackByteForByteAtTheNextStart) {
 TEST_F(RecoveryTest, TwoEditorsAtOnceKeepTheirCopiesApart) {
   const fs::path first = Pages.Path() / PathFromUtf8("甲.htm");
   const fs::path second = Pages.Path() / PathFromUtf8("乙.htm");
-  WriteFile(first, GbPage);
-  WriteFile(second, Utf8Page);
+  WritePage(first, GbPage);
+  WritePage(second, Utf8Page);
   // One after the other: a window that appears takes the keyboard from the one being typed in.
   TEditorProcess one(State.Path(), first);
   ASSERT_TRUE(one.TypeAtEnd("<p>one</p>", 0, 0));
