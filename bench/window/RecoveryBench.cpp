@@ -1,7 +1,7 @@
 // Times the recovery copy of a large page: the longest stretch the window's event loop is held
 // while the copy is made and written, beside the same copy made and written on the window's own
 // thread, and how long after the last keystroke the copy is on the disk.
-// Run on a display: xvfb-run -a quorvel_recovery_bench [megabytes] [runs]
+// Run on a display: xvfb-run -a quorvel_recovery_bench [megabytes] [runs] [--passes]
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -59,18 +59,25 @@ std::string MakePage(std::size_t size) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Passes of the loop longer than this are listed with --passes, with when they began.
+constexpr std::chrono::milliseconds LongPass{20};
+bool ListLongPasses = false;
+
 // Runs the event loop until done holds, and returns the longest time one pass of it took: the
 // longest the window could not answer the user.
 template <typename Done>
 Clock::duration LongestPass(Done done) {
   Clock::duration longest{};
-  const auto limit = Clock::now() + std::chrono::seconds(60);
+  const auto begin = Clock::now();
+  const auto limit = begin + std::chrono::seconds(60);
   while (!done() && Clock::now() < limit) {
     const auto start = Clock::now();
     while (wxTheApp->Pending()) wxTheApp->Dispatch();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
-    longest = std::max(longest, Clock::now() - start);
+    const auto pass = Clock::now() - start;
+    if (ListLongPasses && pass > LongPass) std::printf("  pass of %.1f ms at %.0f ms\n", Ms(pass), Ms(start - begin));
+    longest = std::max(longest, pass);
     usleep(500);
   }
   return longest;
@@ -92,6 +99,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  ListLongPasses = argc > 3 && std::string(argv[3]) == "--passes";
   const std::string state = "/tmp/quorvel-recovery-bench-" + std::to_string(getpid());
   setenv("XDG_STATE_HOME", state.c_str(), 1);
   wxApp::SetInstance(new TBenchApp);
