@@ -4,9 +4,12 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <fstream>
+
 #include "app/FindReplace.h"
 
 #include "Keys.h"
+#include "TempFolder.h"
 #include "MainWindowFixture.h"
 #include "RecordingBrowser.h"
 #include "ui/AskYesNo.h"
@@ -46,18 +49,30 @@ TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
     int Key;
     std::function<void()> Before;
     std::function<bool()> Ran;
+    int Modifiers;
   };
+  const TTempFolder folder("quorvel-keys-");
+  const std::filesystem::path page = folder.Path() / "page.htm";
+  std::ofstream(page, std::ios::binary) << "<p>page</p>";
   const TCase cases[] = {
       {"Ctrl+S asks for a name", 'S', [this] { User.FileAnswers.push_back({false, {}}); },
-       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); }},
+       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); }, wxMOD_CONTROL},
+      // A saved page's Save asks nothing; Save As asks for a name all the same.
+      {"Ctrl+Shift+S asks for a new name", 'S',
+       [&] {
+         Window->OpenFile(page);
+         User.FileAnswers.push_back({false, {}});
+       },
+       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); },
+       wxMOD_CONTROL | wxMOD_SHIFT},
       {"Ctrl+O shows the Open dialog", 'O', [this] { User.FileAnswers.push_back({false, {}}); },
-       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_OPEN); }},
+       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_OPEN); }, wxMOD_CONTROL},
       {"Ctrl+N asks about the changes", 'N',
        [this] {
          Type("<p>typed</p>");
          User.YesNoAnswers.push_back(IdNo);
        },
-       [this] { return User.Questions.size() == 1 && Text() == Template; }},
+       [this] { return User.Questions.size() == 1 && Text() == Template; }, wxMOD_CONTROL},
       {"Ctrl+Q closes the window", 'Q',
        [this] {
          Window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -65,7 +80,7 @@ TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
            event.Skip();
          });
        },
-       [this] { return Destroyed; }},
+       [this] { return Destroyed; }, wxMOD_CONTROL},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -74,7 +89,7 @@ TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
     User = TScriptedInteraction();
     SetUp();
     c.Before();
-    PressKey(c.Key, wxMOD_CONTROL);
+    PressKey(c.Key, c.Modifiers);
     EXPECT_TRUE(WaitUntil(c.Ran));
   }
 }
