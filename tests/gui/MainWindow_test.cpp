@@ -22,7 +22,7 @@ TEST_F(MainWindowFixture, DescriptionHasTitleMenusInOrderAndTabsAtTheBottom) {
   using TCaptions = std::vector<std::pair<std::string, std::string>>;
   const std::vector<std::pair<wxMenu*, TCaptions>> items = {
       {Window->FileMenu, {{"新建(&N)", "Ctrl+N"}, {"打开(&O)", "Ctrl+O"}, {"保存(&S)", "Ctrl+S"}, {"另存为(&A)...", "Ctrl+Shift+S"},
-                          {"退出(&X)", "Ctrl+Q"}}},
+                          {"编码(&E)", ""}, {"退出(&X)", "Ctrl+Q"}}},
       {Window->EditMenu,
        {{"撤销(&C)", "Ctrl+Alt+Z"}, {"查找(&F)", "Ctrl+F"}, {"查找下一个(&N)", "F3"}, {"查找上一个(&V)", "Shift+F3"},
         {"替换(&R)", "Ctrl+H"}, {"转到行(&G)", "Ctrl+G"}}},
