@@ -12,14 +12,19 @@
 ; install when elevated. The editor is offered under "Open with" for .htm and .html pages; the
 ; default handler of those types is left as it was.
 
-Unicode true
+; The installer has the editor's bitness: a 64-bit installer writes the 64-bit views of the
+; registry and Program Files, and runs where the 64-bit editor runs.
+!if ${ARCH} == "x86_64"
+  Target amd64-unicode
+!else
+  Target x86-unicode
+!endif
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
-!include x64.nsh
 
 !define PRODUCT "Quorvel"
 !define DISPLAY_NAME "Quorvel 网页编辑器"
@@ -45,6 +50,8 @@ Var AllUsers
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_LICENSEPAGE_TEXT_TOP "Quorvel 以 MIT 许可证发布。它静态链接的程序库的许可证在安装文件夹的 licences 文件夹中。"
+; The bottom text names the button by its own caption (the language file's text names another).
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "如果你接受许可证的条款，请点击 [我接受(I)] 继续安装。你必须接受才能安装 $(^NameDA)。"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -57,13 +64,6 @@ Var AllUsers
 
 ; Chooses who the install is for: every user when elevated (unless /CurrentUser), else this user.
 Function .onInit
-  !if ${ARCH} == "x86_64"
-    ${IfNot} ${RunningX64}
-      MessageBox MB_ICONSTOP "这是 64 位 Windows 的安装程序。请在 32 位 Windows 上使用 32 位安装程序。" /SD IDOK
-      Abort
-    ${EndIf}
-    SetRegView 64
-  !endif
   StrCpy $AllUsers 0
   UserInfo::GetAccountType
   Pop $0
@@ -130,9 +130,6 @@ SectionEnd
 ; The uninstaller works in the context its install was made in: every user's when the machine's
 ; entry names this folder.
 Function un.onInit
-  !if ${ARCH} == "x86_64"
-    SetRegView 64
-  !endif
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
     SetShellVarContext all
