@@ -54,20 +54,9 @@ host_build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-host-$other
 cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$other.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVEL_GUI=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
 cmake --build "$host_build" --target quorvel-plugin-host
-cp "$host_build/bin/quorvel-plugin-host-$other.exe" "$build/bin/"
 
-# The zip holds what a user unpacks: the program, its two plug-in hosts and its PlugIns folder,
-# for plug-in authors the checker and PlugInKit (the contract header, the CMake package and
-# the template project; give the folder to CMake as CMAKE_PREFIX_PATH), and the licences: the
-# editor's own (LICENSE.txt) and those of what the programs link statically (licences/).
-rm -rf "$build/bin/PlugInKit" "$build/bin/licences"
-cmake --install "$build" --prefix "$build/bin/PlugInKit" --component author >/dev/null
-cp "$root/LICENSE" "$build/bin/LICENSE.txt"
-cp -r "$root/packaging/licences" "$build/bin/licences"
-zip=$build/Quorvel-windows-$arch.zip
-rm -f "$zip"
-(cd "$build/bin" && cmake -E tar cf "$zip" --format=zip Quorvel.exe quorvel-plugin-host-x86_64.exe \
-  quorvel-plugin-host-i686.exe PlugIns quorvel-plugin-check.exe PlugInKit LICENSE.txt licences)
+zip=$("$root/scripts/windows/pack-editor.sh" "$build" "$host_build/bin/quorvel-plugin-host-$other.exe" \
+  "$build/Quorvel-windows-$arch.zip")
 echo "Windows editor: $zip"
 
 if [ "$arch" = i686 ]; then

@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
-# Builds the Windows installer from the editor's zip (scripts/windows/build-editor.sh makes it) with
-# Debian's makensis, then checks it: it is a Windows program, it holds every file of the zip and
-# nothing of the build machine, and its uninstaller removes exactly those files.
-# Usage: scripts/windows/build-installer.sh <Quorvel-windows-x86_64.zip|Quorvel-windows-i686.zip> [installer.exe]
-# The installer goes beside the zip as Quorvel-setup-<arch>.exe unless named.
+# Builds the Windows installer from the editor's zip or folder (scripts/windows/pack-editor.sh
+# makes either) with Debian's makensis, then checks it: a Windows program of the editor's bitness
+# that asks for no administrator rights, holding every file of the zip and nothing of the build
+# machine, whose uninstaller removes exactly those files.
+# Usage: scripts/windows/build-installer.sh <Quorvel-windows-ARCH.zip or folder> [installer.exe]
+# The installer goes beside the zip or folder as Quorvel-setup-<arch>.exe unless named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-zip=$(realpath "${1:?Usage: $0 <Quorvel-windows-ARCH.zip> [installer.exe]}")
-case $(basename "$zip") in
-  *x86_64*) arch=x86_64 ;;
-  *i686*) arch=i686 ;;
-  *) echo "Cannot tell the architecture from the zip's name '$(basename "$zip")'." >&2; exit 2 ;;
-esac
-out=$(realpath -m "${2:-$(dirname "$zip")/Quorvel-setup-$arch.exe}")
+input=$(realpath "${1:?Usage: $0 <Quorvel-windows-ARCH.zip or folder> [installer.exe]}")
 "$root/scripts/deps.sh" nsis p7zip-full binutils-mingw-w64 >&2
 version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-stage=$work/stage
-mkdir "$stage"
-(cd "$stage" && cmake -E tar xf "$zip")
-[ -f "$stage/Quorvel.exe" ] && [ -f "$stage/LICENSE.txt" ] || { echo "$zip holds no Quorvel.exe or LICENSE.txt" >&2; exit 1; }
+if [ -d "$input" ]; then
+  stage=$input
+else
+  stage=$work/stage
+  mkdir "$stage"
+  (cd "$stage" && cmake -E tar xf "$input")
+fi
+[ -f "$stage/Quorvel.exe" ] && [ -f "$stage/LICENSE.txt" ] || { echo "$input holds no Quorvel.exe or LICENSE.txt" >&2; exit 1; }
+# The file format objdump names for a Windows program, e.g. pei-x86-64 or pei-i386.
+pe_format() { LC_ALL=C x86_64-w64-mingw32-objdump -f "$1" 2>/dev/null | awk '/file format/ { print $NF }'; }
+case $(pe_format "$stage/Quorvel.exe") in
+  pei-x86-64) arch=x86_64 format=pei-x86-64 ;;
+  pei-i386) arch=i686 format=pei-i386 ;;
+  *) echo "$stage/Quorvel.exe is no Windows program" >&2; exit 1 ;;
+esac
+out=$(realpath -m "${2:-$(dirname "$input")/Quorvel-setup-$arch.exe}")
 
 # The file lists: what the installer puts where, and what its uninstaller removes, deepest folder
 # last. Paths in the installer are Windows paths.
@@ -53,9 +60,17 @@ echo "Windows installer ($arch, $(( $(date +%s) - start )) s to build): $out, $(
 # ---- Checks ---------------------------------------------------------------------------------
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
-# NSIS installers are 32-bit x86 programs for either Windows.
-got=$(i686-w64-mingw32-objdump -f "$out" | awk '/file format/ { print $NF }')
-[ "$got" = pei-i386 ] || fail "the installer is $got, not pei-i386"
+# The installer has the editor's bitness (makensis' target, amd64 or x86; the uninstaller it writes too),
+# and the editor in it is the one staged.
+got=$(pe_format "$out")
+[ "$got" = "$format" ] || fail "the installer is $got, not $format"
+7z e -y -o"$work/packed" "$out" Quorvel.exe >/dev/null 2>&1 || true
+got=$(pe_format "$work/packed/Quorvel.exe")
+[ "$got" = "$format" ] || fail "the editor in the installer is ${got:-missing}, not $format"
+cmp -s "$work/packed/Quorvel.exe" "$stage/Quorvel.exe" || fail "the editor in the installer is not the one staged"
+# Its manifest asks for the rights of whoever starts it, so a user installs without an
+# administrator's password (the manifest is plain text in the program's resources).
+grep -aq 'requestedExecutionLevel level="asInvoker"' "$out" || fail "the installer's manifest asks for more than the user's rights"
 # Its contents as 7-Zip reads an NSIS archive: the zip's files under their paths, with the
 # uninstaller and NSIS' own plug-ins ($PLUGINSDIR) besides.
 7z l -ba -slt "$out" | sed -n 's/^Path = //p' | tr '\\' / | grep -v '^\$PLUGINSDIR/' | grep -vx 'Uninstall.exe\|\$INSTDIR/Uninstall.exe' |
