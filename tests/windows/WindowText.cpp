@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -31,9 +32,34 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
   return TRUE;
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+BOOL CALLBACK PrintRichText(HWND control, LPARAM) {
+  wchar_t kind[64] = {};
+  GetClassNameW(control, kind, 64);
+  if (std::wcsncmp(kind, L"RichEdit", 8) != 0) return TRUE;
+  SendMessageW(control, EM_SETSEL, 0, -1);
+  SendMessageW(control, WM_COPY, 0, 0);
+  std::printf("%s\n", Utf8Of(ClipboardText()).c_str());
+  return TRUE;
+}
+
+enum class TShow { Texts, Handles, RichText };
+
 struct TSearch {
   std::wstring Title;
-  bool Handles = false;
+  TShow Show = TShow::Texts;
   int Found = 0;
 };
 
@@ -41,9 +67,13 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<TSearch*>(data);
   if (!IsWindowVisible(window) || TextOf(window) != search->Title) return TRUE;
   ++search->Found;
-  if (search->Handles) {
+  if (search->Show == TShow::Handles) {
     std::printf("%llx %llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)),
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(GetWindow(window, GW_OWNER))));
+    return TRUE;
+  }
+  if (search->Show == TShow::RichText) {
+    EnumChildWindows(window, PrintRichText, 0);
     return TRUE;
   }
   std::printf("%s\n", Utf8Of(search->Title).c_str());
@@ -54,12 +84,14 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM data) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const bool handles = argc == 3 && std::wstring(argv[1]) == L"--handles";
-  if (argc != 2 && !handles) {
-    std::fprintf(stderr, "Usage: WindowText [--handles] <window title>\n");
+  TShow show = TShow::Texts;
+  if (argc == 3 && std::wstring(argv[1]) == L"--handles") show = TShow::Handles;
+  if (argc == 3 && std::wstring(argv[1]) == L"--rich-text") show = TShow::RichText;
+  if (argc != 2 && !(argc == 3 && show != TShow::Texts)) {
+    std::fprintf(stderr, "Usage: WindowText [--handles|--rich-text] <window title>\n");
     return 2;
   }
-  TSearch search{argv[argc - 1], handles};
+  TSearch search{argv[argc - 1], show};
   EnumWindows(PrintWindow, reinterpret_cast<LPARAM>(&search));
   std::fflush(stdout);
   return search.Found > 0 ? 0 : 1;
