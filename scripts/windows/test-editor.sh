@@ -27,31 +27,7 @@ mkdir -p "$work" "$shots"
 
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
-# The Windows name of a Unix path (drive Z: is the Unix root).
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-# Bytes of UTF-8 text in the document code page.
-gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
-
-# Waits for a visible window whose title matches the pattern; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "no window titled '$1' appeared" >&2
-  return 1
-}
-# Gives the window the keyboard (there is no window manager to do it) and sends keys.
-keys() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
-# Types text through a Windows program of ours: xdotool loses characters outside the X key map.
-type_in() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; "$wine" "$typer" "$2"; }
-shot() {
-  # shellcheck disable=SC2034  # all set by the eval
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
-}
+. "$(dirname "$0")/drive-window.sh"
 
 editor=""
 start_editor() {
@@ -66,18 +42,6 @@ exit_editor() {
   for _ in $(seq 1 100); do kill -0 "$editor" 2>/dev/null || { wait "$editor" || true; return 0; }; sleep 0.2; done
   fail "the editor did not end after File > Exit"
   kill "$editor" 2>/dev/null || true
-}
-# The visible windows' ids, one a line.
-visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
-# Waits for a visible window that is not among the ids in $1; prints its id.
-wait_new_window() {
-  local id
-  for _ in $(seq 1 150); do
-    id=$(comm -13 <(echo "$1") <(visible_windows) | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "no new window appeared" >&2
-  return 1
 }
 # Presses keys ($2...) in the editor that bring up a file dialog, types the Windows path $1 into
 # it and confirms it. Wine's file dialog has an empty title here (the editor gives none and there
