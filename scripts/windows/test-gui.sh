@@ -2,7 +2,8 @@
 # The Windows GUI part of the test run: the GUI tests and the editor for 64-bit Windows, from the
 # build the core stage made (build-tests.sh: static wxWidgets from ~/.cache/quorvel/wx-mingw,
 # built first when the cache is missing), run under wine64 with the Chinese ANSI code page (936) on a virtual
-# display: the GUI test suite, then the editor end to end through its real window (test-editor.sh).
+# display: the GUI test suite, then the editor end to end through its real window (test-editor.sh),
+# then the 64-bit installer made from that build (test-installer.sh).
 # Screenshots of the end-to-end run go to <build>/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,10 +24,13 @@ if [ "${1:-}" = --on-display ]; then
   timeout 120 "$wineserver" -w
   echo "The Windows editor end to end under Wine, ANSI code page 936:"
   wine=$wine wineserver=$wineserver "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
+  echo "The 64-bit Windows installer under Wine, ANSI code page 936:"
+  wine=$wine wineserver=$wineserver "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
   exit
 fi
 
-"$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei xvfb xauth xdotool imagemagick
+"$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei xvfb xauth xdotool imagemagick nsis p7zip-full \
+  g++-mingw-w64-i686
 started=$(date +%s)
 "$root/scripts/windows/build-tests.sh"
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
