@@ -9,10 +9,11 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 # Bytes of UTF-8 text in the document code page.
 gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
 
-# Waits for a visible window whose title matches the pattern; prints its id.
+# Waits for a visible window whose title matches the pattern ($1), for up to $2 seconds (30 by
+# default); prints its id.
 wait_window() {
   local id
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 $((${2:-30} * 5))); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1) && [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.2
   done

@@ -72,8 +72,17 @@ reg_value() {
 has_key() { timeout 60 "$wine" reg query "$1" >/dev/null 2>&1; }
 # The Unix path of a Windows one.
 unixpath() { timeout 60 "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-# Every file and folder of the prefix's drive C:, for telling what a run left behind.
-drive_c() { (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | LC_ALL=C sort); }
+# A Windows environment variable's value (cmd prints it in the console's code page).
+win_env() { timeout 60 "$wine" cmd /c echo "%$1%" | iconv -f GB18030 -t UTF-8 | tr -d '\r'; }
+temp_dir=$(realpath -m "$(unixpath "$(win_env TEMP)")")
+# Every file and folder of the prefix's drive C: and of the temporary folder (outside it in the
+# GUI stage), as C:/... and TEMP/..., for telling what a run left behind.
+drive_c() {
+  { (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | sed 's|^\.|C:|')
+    (cd "$temp_dir" && find . -mindepth 1 | sed 's|^\.|TEMP|'); } | LC_ALL=C sort
+}
+# The Unix path of a path drive_c printed.
+listed_path() { case $1 in C:/*) echo "$WINEPREFIX/drive_c/${1#C:/}" ;; *) echo "$temp_dir/${1#TEMP/}" ;; esac; }
 # Waits until the Windows process ends (it runs as the Unix process $1).
 wait_ended() {
   for _ in $(seq 1 150); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
@@ -82,8 +91,8 @@ wait_ended() {
 
 classes='HKCU\Software\Classes'
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel'
-program_files=$(unixpath "$(timeout 60 "$wine" cmd /c echo '%ProgramFiles%' | tr -d '\r')\Quorvel")
-local_programs=$(unixpath "$(timeout 60 "$wine" cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\Programs\Quorvel")
+program_files=$(unixpath "$(win_env ProgramFiles)\Quorvel")
+local_programs=$(unixpath "$(win_env LOCALAPPDATA)\Programs\Quorvel")
 # What an earlier run in this prefix left: the user's plug-in by design, more when it failed.
 [ -n "$program_files" ] && [ -n "$local_programs" ] && rm -rf "$program_files" "$local_programs"
 for key in "HKCU\\$uninstall_key" "HKLM\\$uninstall_key" "$classes\\Quorvel.Page" "$classes\\Applications\\Quorvel.exe" \
@@ -98,7 +107,8 @@ done
 # ---- 1. The licence, in Chinese; cancelling installs nothing -------------------------------
 "$wine" "$installer" >/dev/null 2>&1 &
 setup=$!
-if window=$(wait_window '^Quorvel 网页编辑器 安装'); then
+# The first program this script starts may wait for Wine to start up.
+if window=$(wait_window '^Quorvel 网页编辑器 安装' 90); then
   sleep 1
   title=$(xdotool getwindowname "$window")
   text=$(timeout 120 "$wine" "$probe" "$title" 2>/dev/null | tr -d '\r') || true
@@ -134,7 +144,7 @@ diff <(cd "$work/stage" && find . -type f | LC_ALL=C sort) <(cd "$instdir" && fi
   cmp -s "$work/stage/$file" "$instdir/$file" || echo "$file"
 done | grep . >&2 && fail "installed files differ in content from the stage's"
 [ -f "$instdir/Uninstall.exe" ] || fail "no Uninstall.exe was installed"
-start_menu=$(unixpath "$(timeout 60 "$wine" cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+start_menu=$(unixpath "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")
 [ -f "$start_menu/Quorvel.lnk" ] || fail "no Start menu entry in $start_menu"
 [ "$(reg_value "HKCU\\$uninstall_key" UninstallString)" = "\"$location\\Uninstall.exe\"" ] ||
   fail "the uninstall entry does not name $location\\Uninstall.exe"
@@ -198,15 +208,16 @@ timeout 120 "$wine" "$location\\Uninstall.exe" /S || fail "the silent uninstall 
 timeout 120 "$wineserver" -w || true
 left=$(cd "$instdir" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ') || left="nothing, not even the folder"
 [ "$left" = "./PlugIns ./PlugIns/我的插件.dll " ] || fail "after the uninstall the folder holds: $left"
-# Nothing else is left anywhere on drive C: besides the user's plug-in and the page, but the
+# Nothing else is left on drive C: or in the temporary folder besides the user's plug-in, but the
 # empty working folder (~nsu*.tmp) the uninstaller's copy ran in: NSIS leaves it to the system to
 # clear the temporary folder.
 leftover=$(LC_ALL=C comm -13 <(echo "$before_files") <(drive_c) |
   grep -v "/Programs\$\|/Programs/Quorvel\$\|/Programs/Quorvel/PlugIns\$\|/Programs/Quorvel/PlugIns/我的插件.dll\$" |
   while IFS= read -r path; do
-    [[ $path == */Temp/~nsu*.tmp && -d $WINEPREFIX/drive_c/$path && -z $(ls -A "$WINEPREFIX/drive_c/$path") ]] || echo "$path"
+    full=$(realpath -m "$(listed_path "$path")")
+    [[ $full == "$temp_dir"/~nsu*.tmp && -d $full && -z $(ls -A "$full") ]] || echo "$path"
   done) || true
-[ -z "$leftover" ] || fail "the uninstall left behind: $leftover $(find "$WINEPREFIX/drive_c/users" -path '*/Temp/~nsu*')"
+[ -z "$leftover" ] || fail "the uninstall left behind: $leftover"
 for key in "HKCU\\$uninstall_key" "$classes\\Quorvel.Page" "$classes\\Applications\\Quorvel.exe"; do
   has_key "$key" && fail "the uninstall left $key"
 done
