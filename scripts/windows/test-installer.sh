@@ -205,12 +205,16 @@ own="$instdir/PlugIns/我的插件.dll"
 cp "$work/stage/PlugIns/$(ls "$work/stage/PlugIns" | head -n 1)" "$own"
 timeout 120 "$wine" "$location\\Uninstall.exe" /S || fail "the silent uninstall exited with $?"
 # The uninstaller runs on from a copy of itself in the temporary folder: wait until it has ended.
+# That copy is deleted at the next restart (MoveFileEx(..., MOVEFILE_DELAY_UNTIL_REBOOT)), which
+# wineboot -r is to Wine.
+timeout 120 "$wineserver" -w || true
+timeout 120 "$wine" wineboot -r >/dev/null 2>&1 || true
 timeout 120 "$wineserver" -w || true
 left=$(cd "$instdir" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ') || left="nothing, not even the folder"
 [ "$left" = "./PlugIns ./PlugIns/我的插件.dll " ] || fail "after the uninstall the folder holds: $left"
 # Nothing else is left on drive C: or in the temporary folder besides the user's plug-in, but the
-# empty working folder (~nsu*.tmp) the uninstaller's copy ran in: NSIS leaves it to the system to
-# clear the temporary folder.
+# empty folder (~nsu*.tmp) the uninstaller's copy ran in: NSIS leaves it to the system to clear the
+# temporary folder.
 leftover=$(LC_ALL=C comm -13 <(echo "$before_files") <(drive_c) |
   grep -v "/Programs\$\|/Programs/Quorvel\$\|/Programs/Quorvel/PlugIns\$\|/Programs/Quorvel/PlugIns/我的插件.dll\$" |
   while IFS= read -r path; do
