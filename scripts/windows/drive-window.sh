@@ -3,6 +3,7 @@
 # (test-editor.sh, test-installer.sh): keys and clicks go in with xdotool, text through
 # quorvel_type_text.exe ($typer), since xdotool loses characters outside the X key map.
 # Needs wine (the loader) and typer set.
+# shellcheck disable=SC2154  # wine and typer come from the script that sources this one
 
 # The Windows name of a Unix path (drive Z: is the Unix root).
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

@@ -32,6 +32,7 @@ mkdir -p "$work" "$shots"
 
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
+# shellcheck source=scripts/windows/drive-window.sh
 . "$(dirname "$0")/drive-window.sh"
 
 # ---- The installer -------------------------------------------------------------------------
