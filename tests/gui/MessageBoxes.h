@@ -7,6 +7,9 @@
 #include <string_view>
 #else
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #endif
 
 // Brings the visible message box to the front for the keyboard; false while there is none.
@@ -37,7 +40,20 @@ inline bool FrontMessageBox() {
     if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
       found = GTK_WIDGET(w->data);
   g_list_free(windows);
-  if (found != nullptr) gtk_window_present(GTK_WINDOW(found));
-  return found != nullptr;
+  if (found == nullptr) return false;
+  gtk_window_present(GTK_WINDOW(found));
+#ifdef GDK_WINDOWING_X11
+  // Without a window manager the toolkit asks for the focus with the time of its last event,
+  // which the server refuses when a program gave the focus elsewhere since (as tests that drive
+  // other editors with xdotool do): the box takes it with the time of now.
+  GdkWindow* window = gtk_widget_get_window(found);
+  if (window != nullptr && GDK_IS_X11_WINDOW(window) && gdk_window_is_viewable(window)) {
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
+    XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), RevertToParent, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(display);
+  }
+#endif
+  return true;
 }
 #endif

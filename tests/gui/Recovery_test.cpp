@@ -21,6 +21,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <gdk/gdkx.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -299,6 +300,15 @@ class TEditorProcess {
     std::string exe = QUORVEL_EDITOR, arg = page.native();
     char* argv[] = {exe.data(), arg.data(), nullptr};
     if (posix_spawn(&FPid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) FPid = 0;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+      Display* x = GDK_DISPLAY_XDISPLAY(display);
+      Window root = None, child = None;
+      int windowX = 0, windowY = 0;
+      unsigned int mask = 0;
+      FPointerKept = XQueryPointer(x, DefaultRootWindow(x), &root, &child, &FPointerX, &FPointerY, &windowX,
+                                   &windowY, &mask);
+    }
   }
   ~TEditorProcess() { Kill(); }
   TEditorProcess(const TEditorProcess&) = delete;
@@ -328,10 +338,22 @@ class TEditorProcess {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
     FPid = 0;
+    // The focus was given to the editor's window and the pointer moved onto it; with no window
+    // manager on the test display, the keys of the next tests would go where the pointer was
+    // left. The focus goes back to following the pointer, and the pointer back to where it was.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+      Display* x = GDK_DISPLAY_XDISPLAY(display);
+      XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+      if (FPointerKept) XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, FPointerX, FPointerY);
+      XFlush(x);
+    }
   }
   bool Started() const { return FPid > 0; }
 
  private:
+  int FPointerX = 0, FPointerY = 0;
+  bool FPointerKept = false;
   static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
   static std::string Output(const std::string& command) {
     std::string out;
