@@ -190,8 +190,13 @@ TEST(PageEncoding, MultiByteFamiliesAsBrowsersReadThem) {
     const TPageEncoding encoding = DetectPageEncoding(page);
     ASSERT_EQ(encoding.Kind, TPageEncoding::Charset);
     const std::string shown = PageToUtf8(TPageText(page), encoding);
-    EXPECT_EQ(shown, meta + row.Shown);
     EXPECT_EQ(Utf8ToPage(shown, encoding).Bytes, page);
+#ifdef _WIN32
+    // Windows' code page 950 has no HKSCS rows: they read as private-use characters there, and
+    // save back as they were.
+    if (std::string_view(row.Charset) == "big5") continue;
+#endif
+    EXPECT_EQ(shown, meta + row.Shown);
     if (row.Selected == nullptr) continue;
     const std::size_t at = shown.find(row.Selected);
     ASSERT_NE(at, std::string::npos);

@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "platform/FileLock.h"
 #include "platform/SystemPaths.h"
+#include "text/CodePage.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -73,8 +74,11 @@ TEST(RecoveryCopy, HoldsThePageAsItsFileWouldOrTheTypedTextWhenItsEncodingCannot
     bool Utf8Text;
     std::string Bytes;
   };
+  // A Chinese document code page stores the Chinese; another cannot, and the typed text is kept.
+  const bool gbCodePage = DocumentToUtf8(GbChinese) == Utf8Chinese;
   const TCase cases[] = {
-      {"code page", "<p>" + Utf8Chinese + "\n</p>", TPageEncoding{}, false, "<p>" + GbChinese + "\r\n</p>"},
+      {"code page", "<p>" + Utf8Chinese + "\n</p>", TPageEncoding{}, !gbCodePage,
+       "<p>" + (gbCodePage ? GbChinese : Utf8Chinese) + "\r\n</p>"},
       {"utf-8", "a\rb" + Utf8Chinese, TPageEncoding{TPageEncoding::Utf8, {}, false}, false, "a\r\nb" + Utf8Chinese},
       {"utf-8 bom", "a\n", TPageEncoding{TPageEncoding::Utf8Bom, {}, false}, false, "\xef\xbb\xbf" "a\r\n"},
       {"utf-16le", "a\n", TPageEncoding{TPageEncoding::Utf16Le, {}, true}, false, "\xff\xfe" "a\0\r\0\n\0"s},
