@@ -185,6 +185,16 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceAllAtLineEndsReachesTheLastLine) {
   EXPECT_EQ(Utf8(Window->StatusBar->GetStatusText(0)), "已替换 2 处");
 }
 
+// Replace, one match at a time, replaces an empty match as Replace All does.
+TEST_F(EditingEdgesTest, DISABLED_ReplaceTakesEmptyMatchesOneByOne) {
+  Window->SourceEditor->SetWholeText(TPageText("a\r\nb\r\n"));
+  Window->SourceEditor->GotoPos(0);
+  TFindDialog& box = Ask("^", true, "> ", true);
+  for (int i = 0; i < 4 && Window->SourceEditor->GetWholeText().Bytes.find("> ") == std::string::npos; ++i)
+    Press(box.ReplaceButton);
+  EXPECT_NE(Window->SourceEditor->GetWholeText().Bytes.find("> "), std::string::npos);
+}
+
 // Whole word finds the same words with and without a regular expression.
 TEST_F(EditingEdgesTest, DISABLED_WholeWordIsTheSameWithARegularExpression) {
   struct TCase {
