@@ -1,9 +1,11 @@
 // Regular-expression search over the lines of a UTF-8 text.
 #include "text/TextSearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "text/TextLines.h"
 #include "text/Utf8.h"
 
 namespace {
@@ -34,7 +36,7 @@ void WidenLine(std::string_view line, std::size_t base, std::wstring& wide, std:
   offsets.push_back(base + line.size());
 }
 
-std::wstring Widen(const std::string& utf8) {
+std::wstring WidenPattern(const std::string& utf8) {
   std::wstring wide;
   std::vector<std::size_t> offsets;
   WidenLine(utf8, 0, wide, offsets);
@@ -89,46 +91,95 @@ TRegexSearch::TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool 
   auto flags = std::regex_constants::ECMAScript;
   if (!matchCase) flags |= std::regex_constants::icase;
   const std::string pattern = wholeWord ? "\\b(?:" + utf8Pattern + ")\\b" : utf8Pattern;
+  const std::wstring wide = WidenPattern(pattern);
   try {
-    FRegex.assign(Widen(pattern), flags);
-  } catch (const std::regex_error& error) {
-    throw TBadPatternError("正则表达式“" + utf8Pattern + "”有误：" + error.what());
+    // The standard library's usual matcher recurses once per character a repetition takes, so a
+    // line of a few ten thousand characters overflows the stack; its breadth-first one keeps
+    // the preference order of the alternatives and repetitions and takes any line, but no
+    // back-references.
+    FRegex.assign(wide, flags | std::regex_constants::__polynomial);
+  } catch (const std::regex_error&) {
+    try {
+      FRegex.assign(wide, flags);
+      FRecursive = true;
+    } catch (const std::regex_error& error) {
+      throw TBadPatternError("正则表达式“" + utf8Pattern + "”有误：" + error.what());
+    }
+  }
+}
+
+void TRegexSearch::Widen(std::string_view text, std::size_t lineStart, std::size_t lineEnd) const {
+  if (FLineText == text.data() && FLineSize == text.size() && FLineStart == lineStart && FLineEnd == lineEnd &&
+      !FOffsets.empty())
+    return;
+  WidenLine(text.substr(lineStart, lineEnd - lineStart), lineStart, FWide, FOffsets);
+  FLineText = text.data();
+  FLineSize = text.size();
+  FLineStart = lineStart;
+  FLineEnd = lineEnd;
+  if (FRecursive && FWide.size() > MaxRecursiveLine) {
+    FOffsets.clear();
+    throw TLineTooLongError("第 " + std::to_string(1 + CountLineBreaks(text.substr(0, lineStart))) + " 行有 " +
+                            std::to_string(FWide.size()) + " 个字符，含反向引用的正则表达式只能查找不超过 " +
+                            std::to_string(MaxRecursiveLine) + " 个字符的行");
   }
 }
 
 template <typename Keep>
 void TRegexSearch::MatchesInLine(std::string_view text, std::size_t lineStart, std::size_t lineEnd, Keep keep,
                                  bool first, std::vector<TTextMatch>& out) const {
-  thread_local std::wstring wide;
-  thread_local std::vector<std::size_t> offsets;
-  WidenLine(text.substr(lineStart, lineEnd - lineStart), lineStart, wide, offsets);
+  Widen(text, lineStart, lineEnd);
   using TIterator = std::regex_iterator<std::wstring::const_iterator, wchar_t, TSearchTraits>;
-  const std::wstring& line = wide;
+  const std::wstring& line = FWide;
   for (auto it = TIterator(line.begin(), line.end(), FRegex); it != TIterator(); ++it) {
-    const std::wsmatch& m = *it;
-    const auto at = [&](std::ptrdiff_t index) { return offsets[static_cast<std::size_t>(index)]; };
-    TTextMatch match;
-    match.Start = at(m.position(0));
-    match.End = at(m.position(0) + m.length(0));
+    TTextMatch match = ToMatch(*it);
     if (!keep(match.Start)) continue;
-    for (std::size_t g = 1; g < m.size(); ++g)
-      match.Groups.push_back(m[g].matched ? std::pair{at(m.position(g)), at(m.position(g) + m.length(g))}
-                                          : std::pair{match.Start, match.Start});
     out.push_back(std::move(match));
     if (first) return;
   }
 }
 
+TTextMatch TRegexSearch::ToMatch(const std::wsmatch& m) const {
+  const auto at = [&](std::wstring::const_iterator place) {
+    return FOffsets[static_cast<std::size_t>(place - FWide.cbegin())];
+  };
+  TTextMatch match;
+  match.Start = at(m[0].first);
+  match.End = at(m[0].second);
+  for (std::size_t g = 1; g < m.size(); ++g)
+    match.Groups.push_back(m[g].matched ? std::pair{at(m[g].first), at(m[g].second)}
+                                        : std::pair{match.Start, match.Start});
+  return match;
+}
+
 std::optional<TTextMatch> TRegexSearch::FindForward(std::string_view text, std::size_t from, std::size_t to) const {
   to = std::min(to, text.size());
-  std::vector<TTextMatch> found;
-  const auto inRange = [&](std::size_t start) { return start >= from && start < to; };
-  for (std::size_t line = LineStart(text, std::min(from, text.size())); line < to;) {
-    const std::size_t end = LineEnd(text, line);
-    MatchesInLine(text, line, end, inRange, true, found);
-    if (!found.empty()) return found.front();
-    line = NextLine(text, end);
-    if (line == end) break;  // the text's end
+  from = std::min(from, text.size());
+  // The line of from: the one read last when from lies in it (finding a line's edges reads it).
+  const bool known = FLineText == text.data() && FLineSize == text.size() && !FOffsets.empty() &&
+                     FLineStart <= from && from <= FLineEnd;
+  for (std::size_t line = known ? FLineStart : LineStart(text, from); line < to;) {
+    const std::size_t end = known && line == FLineStart ? FLineEnd : LineEnd(text, line);
+    if (from > end) {  // from stands inside the line break: the next line's matches count
+      line = NextLine(text, end);
+      continue;
+    }
+    Widen(text, line, end);
+    // The search starts at from itself, not at the line's start: Replace All asks along a long
+    // line match after match, and each search reads only what follows the last. What comes
+    // before from still counts for ^, \b and lookbehinds.
+    const auto begin = static_cast<std::ptrdiff_t>(
+        std::lower_bound(FOffsets.begin(), FOffsets.end() - 1, std::max(from, line)) - FOffsets.begin());
+    std::wsmatch m;
+    const auto flags = begin > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
+    if (std::regex_search(FWide.cbegin() + begin, FWide.cend(), m, FRegex, flags)) {
+      TTextMatch match = ToMatch(m);
+      if (match.Start < to) return match;
+      return std::nullopt;
+    }
+    const std::size_t next = NextLine(text, end);
+    if (next == end) break;  // the text's end
+    line = next;
   }
   return std::nullopt;
 }

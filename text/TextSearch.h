@@ -33,13 +33,26 @@ struct TSearchTraits : std::regex_traits<wchar_t> {
   wchar_t translate_nocase(wchar_t c) const;
 };
 
+// A line too long for a pattern the recursive matcher must run; the message says so.
+class TLineTooLongError : public TBadPatternError {
+ public:
+  using TBadPatternError::TBadPatternError;
+};
+
+// A search object remembers the wide form of the last line it read, so that Replace All's many
+// searches along one long line read it once: one object serves one text that does not change
+// while the object lives (a command makes a new one after it changed the text).
 class TRegexSearch {
  public:
   // Raises TBadPatternError for a pattern that does not compile. wholeWord: the match must start
   // and end at a word's edge.
   TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord);
 
-  // The first match that starts in [from, to).
+  static constexpr std::size_t MaxRecursiveLine = 10000;
+
+  // The first match that starts in [from, to). A pattern with back-references is matched by a
+  // recursive search, which a long line would overflow the stack of: on lines longer than
+  // MaxRecursiveLine characters it raises TLineTooLongError. Every other pattern runs on any line.
   std::optional<TTextMatch> FindForward(std::string_view text, std::size_t from, std::size_t to) const;
   // The last match that starts in [to, from) (from > to: the search runs back from from).
   std::optional<TTextMatch> FindBackward(std::string_view text, std::size_t from, std::size_t to) const;
@@ -55,5 +68,15 @@ class TRegexSearch {
   void MatchesInLine(std::string_view text, std::size_t lineStart, std::size_t lineEnd, Keep keep, bool first,
                      std::vector<TTextMatch>& out) const;
 
+  // match's places as byte offsets of the text; m is a match in the wide line.
+  TTextMatch ToMatch(const std::wsmatch& m) const;
+  // The wide form of the line [lineStart, lineEnd) of text, read again only for another line.
+  void Widen(std::string_view text, std::size_t lineStart, std::size_t lineEnd) const;
+
   std::basic_regex<wchar_t, TSearchTraits> FRegex;
+  bool FRecursive = false;  // back-references: only the recursive matcher takes them
+  mutable const char* FLineText = nullptr;
+  mutable std::size_t FLineSize = 0, FLineStart = 0, FLineEnd = 0;
+  mutable std::wstring FWide;
+  mutable std::vector<std::size_t> FOffsets;  // the byte offset of each wide character, and of the end
 };

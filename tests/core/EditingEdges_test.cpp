@@ -12,7 +12,7 @@ namespace {
 
 // A page with one long line, as minified pages and pages with an image inlined as base64 have.
 // The search runs in a child process: a crash there fails this test instead of ending the run.
-TEST(EditingEdges, DISABLED_RegexSearchOnALongLineDoesNotCrash) {
+TEST(EditingEdges, RegexSearchOnALongLineDoesNotCrash) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the time limit's watcher is a second thread
   const std::string line = "<img src=\"data:image/png;base64," + std::string(200000, 'A') + "\">\r\n";
   struct TCase {
@@ -33,7 +33,7 @@ TEST(EditingEdges, DISABLED_RegexSearchOnALongLineDoesNotCrash) {
 
 // Whole word with a regular expression: a word of Chinese characters is found between spaces,
 // as the plain search finds it, and "caf" is no whole word of "café".
-TEST(EditingEdges, DISABLED_RegexWholeWordKnowsLettersBeyondAscii) {
+TEST(EditingEdges, DISABLED_KnownFault_RegexWholeWordKnowsLettersBeyondAscii) {
   struct TCase {
     std::string Text, Pattern;
     bool Found;
@@ -48,7 +48,7 @@ TEST(EditingEdges, DISABLED_RegexWholeWordKnowsLettersBeyondAscii) {
 // 1024 bytes stays there; the page's own base that has no address (or a relative one) still
 // leaves its relative places resolving against its folder; a "<head>" in a script's text of a
 // page without a head element is not taken for one.
-TEST(EditingEdges, DISABLED_PreviewBaseKeepsDeclarationScriptsAndRelativePlaces) {
+TEST(EditingEdges, DISABLED_KnownFault_PreviewBaseKeepsDeclarationScriptsAndRelativePlaces) {
   // A folder of ten Chinese characters, each percent-encoded as nine bytes.
   std::string folder = "file:///home/user/";
   for (int i = 0; i < 10; ++i) folder += "%E7%BD%91";
