@@ -691,6 +691,8 @@ bool TMainWindow::SaveDocumentAs() {
 }
 
 bool TMainWindow::WriteDocument(const std::filesystem::path& path) {
+  // The note of an earlier save goes first: a save that fails must not leave it standing.
+  if (StatusBar->GetStatusText(0) == wxString::FromUTF8(SavedNote)) StatusBar->SetStatusText(wxString());
   // A page whose declaration names another encoding is converted to it, or kept, as the user says.
   const std::optional<TPageEncoding> encoding = ChooseSaveEncoding(FInteraction, *SourceEditor);
   if (!encoding) return false;
