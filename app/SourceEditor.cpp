@@ -102,11 +102,25 @@ TFileText TSourceEditor::GetFileTextIn(const TPageEncoding& encoding) const {
   if (encoding != FEncoding)
     if (const std::size_t escape = FindEscape(utf8); escape != std::string_view::npos)
       throw TUnsavableLineError(lineOf(escape), EncodingDisplayName(encoding));
+  TFileText file;
   try {
-    return PageTextToFile(Utf8ToPage(utf8, encoding), encoding);
+    file = PageTextToFile(Utf8ToPage(utf8, encoding), encoding);
   } catch (const TUnrepresentableCharError& error) {
     throw TUnsavableLineError(lineOf(error.Offset), EncodingDisplayName(encoding));
   }
+  // Bytes kept as escapes read back as themselves only beside what they stood beside when read:
+  // an edit that puts a GB18030 lead byte before a letter, or leaves one byte of a UTF-16 code
+  // unit, makes them read as another character. Such a text is not saved as something it does not
+  // show; the line where the reading first differs is named.
+  if (FindEscape(utf8) != std::string_view::npos) {
+    const std::string back = LineBreaksToCrLf(PageToUtf8(FileToPageText(file, encoding), encoding));
+    if (back != utf8) {
+      const auto differs = std::mismatch(utf8.begin(), utf8.end(), back.begin(), back.end()).first;
+      throw TUnsavableLineError(lineOf(static_cast<std::size_t>(differs - utf8.begin())),
+                                EncodingDisplayName(encoding));
+    }
+  }
+  return file;
 }
 
 std::optional<TPageEncoding> TSourceEditor::ContradictedDeclaration() const {
