@@ -67,6 +67,8 @@ class EditingEdgesTest : public MainWindowFixture {
 
 // The preview follows every change of the source while it is shown: the Replace box stays up
 // when the user goes to the 预览 tab, and its buttons still change the source.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// the preview keeps the text from before a Replace made from the box while it is shown.
 TEST_F(EditingEdgesTest, DISABLED_ReplaceFromTheBoxWhileThePreviewIsShownRefreshesIt) {
   auto browser = std::make_unique<TRecordingBrowser>();
   TRecordingBrowser& urls = *browser;
@@ -91,6 +93,8 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceFromTheBoxWhileThePreviewIsShownRefresh
 
 // A link to a place in the page itself (a table of contents) moves in the preview, as it does in a
 // browser showing the saved file: it is not handed to the desktop as the page's folder.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// a link to #end is handed to the desktop as the page's folder.
 TEST_F(EditingEdgesTest, DISABLED_InPageLinkStaysInThePreview) {
 #ifdef _WIN32
   GTEST_SKIP() << "Wine here has no browser engine";
@@ -118,7 +122,7 @@ TEST_F(EditingEdgesTest, DISABLED_InPageLinkStaysInThePreview) {
 // back as the text the editor showed, or Save says it cannot. A GB18030 byte left alone by a
 // removed space joins the next letter into a character; a UTF-16 page left with one byte of a
 // lone surrogate shifts every code unit after it.
-TEST_F(EditingEdgesTest, DISABLED_ReplaceAllBesideEscapedBytesSavesWhatItShows) {
+TEST_F(EditingEdgesTest, ReplaceAllBesideEscapedBytesSavesWhatItShows) {
   struct TCase {
     const char* Name;
     std::string Bytes, Search;
@@ -143,7 +147,7 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceAllBesideEscapedBytesSavesWhatItShows) 
 }
 
 // After a Save that failed, the status bar does not still read 已保存 from the save before it.
-TEST_F(EditingEdgesTest, DISABLED_FailedSaveLeavesNoSavedNote) {
+TEST_F(EditingEdgesTest, FailedSaveLeavesNoSavedNote) {
   const fs::path sub = Folder.Path() / "site";
   fs::create_directory(sub);
   User.FileAnswers.push_back({true, sub / "page.htm"});
@@ -160,6 +164,8 @@ TEST_F(EditingEdgesTest, DISABLED_FailedSaveLeavesNoSavedNote) {
 #ifndef _WIN32
 // A file's name is the user's to see, but it is no text of the program's: a name that is not
 // UTF-8 still gives a title, and control characters (a line break, an escape) do not reach it.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// a name that is not UTF-8 gives no title; control characters reach it.
 TEST_F(EditingEdgesTest, DISABLED_TitleOfAFileWhoseNameIsNoPlainText) {
   struct TCase {
     const char* Name;
@@ -177,6 +183,8 @@ TEST_F(EditingEdgesTest, DISABLED_TitleOfAFileWhoseNameIsNoPlainText) {
 
 // Replace All of an empty match at each line's end reaches the last line too, when no line break
 // ends the page (as a file saved without one opens).
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// the empty match at the end of a last line without a break is never replaced.
 TEST_F(EditingEdgesTest, DISABLED_ReplaceAllAtLineEndsReachesTheLastLine) {
   Window->OpenFile(Write("open.htm", "<p>a</p>\r\n<p>b</p>"));
   TFindDialog& box = Ask("$", true, ";", true);
@@ -186,6 +194,8 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceAllAtLineEndsReachesTheLastLine) {
 }
 
 // Replace, one match at a time, replaces an empty match as Replace All does.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// Replace passes over empty matches.
 TEST_F(EditingEdgesTest, DISABLED_ReplaceTakesEmptyMatchesOneByOne) {
   Window->SourceEditor->SetWholeText(TPageText("a\r\nb\r\n"));
   Window->SourceEditor->GotoPos(0);
@@ -196,6 +206,8 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceTakesEmptyMatchesOneByOne) {
 }
 
 // Whole word finds the same words with and without a regular expression.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// a regular expression's whole word knows ASCII letters only.
 TEST_F(EditingEdgesTest, DISABLED_WholeWordIsTheSameWithARegularExpression) {
   struct TCase {
     std::string Page, Word;
@@ -216,6 +228,8 @@ TEST_F(EditingEdgesTest, DISABLED_WholeWordIsTheSameWithARegularExpression) {
 #ifndef _WIN32
 // 在线升级 with an updater that cannot run (no execute permission, as an unpacked archive or a
 // copy from a FAT stick leaves it): the shell would start nothing and say nothing.
+// Known fault, not mended yet (the GUI suite has no known-fault runs):
+// an updater without execute permission starts nothing and nothing is said.
 TEST(EditingEdgesUpdater, DISABLED_UpdaterThatCannotRunIsSaidSo) {
   TTempFolder folder("quorvel-updater-");
   const fs::path updater = folder.Path() / "PlugInUpdate";
