@@ -1,8 +1,8 @@
 // The cost of Replace All's regular-expression search on a page of one long line, against the
 // same matches on lines of their own. Replace All asks for the next match from the end of the
-// last one; the search widens and matches the whole line from its start every time.
-//   g++ -std=c++20 -O2 -I. bench/review/regex_long_line.cpp text/TextSearch.cpp text/Utf8.cpp \
-//       -o /tmp/regex_long_line && /tmp/regex_long_line 8000
+// last one; each search reads on from there (it once read the whole line from its start again).
+//   g++ -std=c++20 -O2 -I. bench/review/regex_long_line.cpp text/TextSearch.cpp text/Utf8.cpp
+//       text/TextLines.cpp -o /tmp/regex_long_line && /tmp/regex_long_line 8000
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
