@@ -192,9 +192,9 @@ TEST(PageEncoding, MultiByteFamiliesAsBrowsersReadThem) {
     const std::string shown = PageToUtf8(TPageText(page), encoding);
     EXPECT_EQ(Utf8ToPage(shown, encoding).Bytes, page);
 #ifdef _WIN32
-    // Windows' code page 950 has no HKSCS rows: they read as private-use characters there, and
-    // save back as they were.
-    if (std::string_view(row.Charset) == "big5") continue;
+    // Windows' code page 950 has no HKSCS rows and 20932 no JIS X 0212 nor NEC row: those read
+    // as other characters there, and save back as they were.
+    if (std::string_view(row.Charset) == "big5" || std::string_view(row.Charset) == "euc-jp") continue;
 #endif
     EXPECT_EQ(shown, meta + row.Shown);
     if (row.Selected == nullptr) continue;
