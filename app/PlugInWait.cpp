@@ -43,12 +43,8 @@ class TInputFilter : public wxEventFilter {
 
 }  // namespace
 
-TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName, TPlugInWait** current)
-    : FMainWindow(mainWindow),
-      FPlugInName(plugInName),
-      FCurrent(current),
-      FInputFilter(std::make_unique<TInputFilter>(FBox)) {
-  if (FCurrent != nullptr) *FCurrent = this;
+TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName)
+    : FMainWindow(mainWindow), FPlugInName(plugInName), FInputFilter(std::make_unique<TInputFilter>(FBox)) {
   wxEvtHandler::AddFilter(FInputFilter.get());
   if (wxEventLoopBase::GetActive() == nullptr && wxTheApp != nullptr) {
     FOwnLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
@@ -57,7 +53,6 @@ TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName, TP
 }
 
 TPlugInWait::~TPlugInWait() {
-  if (FCurrent != nullptr) *FCurrent = nullptr;
   CloseBox();
   wxEvtHandler::RemoveFilter(FInputFilter.get());
   FOwnLoopActive.reset();
@@ -65,14 +60,9 @@ TPlugInWait::~TPlugInWait() {
 
 TWaitAnswer TPlugInWait::operator()(std::chrono::milliseconds elapsed, long hostProcess) {
   FElapsed = elapsed;
-  if (FStopOffered) {
-    FStopOffered = false;
-    FBoxForced = true;
-    if (FBox == nullptr) ShowBox();
-  }
   // A plug-in waiting in its own window for the user is not hung; the box would only hide it.
   // Looking costs the window system a round trip per window, so it is done a few times a second.
-  if (!FBoxForced && elapsed >= FBoxDue && elapsed >= FNextLook) {
+  if (elapsed >= FBoxDue && elapsed >= FNextLook) {
     FNextLook = elapsed + LookInterval;
     // Once its window has gone, the plug-in gets the whole delay again to finish its work before
     // the box comes: the user has just answered it, and the call usually ends at once.
@@ -105,7 +95,6 @@ void TPlugInWait::ShowBox() {
   stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FStopAsked = true; });
   const auto keepWaiting = [this] {
     FBoxDue = FElapsed + BoxAgainAfter;
-    FBoxForced = false;
     CloseBox();
   };
   wait->Bind(wxEVT_BUTTON, [keepWaiting](wxCommandEvent&) { keepWaiting(); });
