@@ -20,20 +20,47 @@ stage() {
   echo "== stage '$name': $(($(date +%s) - started)) s"
 }
 
-stage "packages" "$root/scripts/deps.sh"
+# Every package of every stage at once: the Windows build below runs beside the Linux stages, and
+# two package installs at the same time would wait on each other's lock.
+install_packages() {
+  "$root/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 libz-mingw-w64-dev \
+    wine64 nsis p7zip-full clang
+  "$root/scripts/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+}
+stage "packages" install_packages
 
 # The run has a temporary folder and a home of its own, removed at its end however it ends: what
 # the tests make (pages, preview files, the browser engine's data) lands in neither /tmp nor the
 # user's home. The toolkit cache for Windows stays where it is, shared between runs.
 export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
-trap 'rm -rf "$run_dir"' EXIT
+windows_build=""
+trap '[ -z "$windows_build" ] || kill "$windows_build" 2>/dev/null; rm -rf "$run_dir"' EXIT
 mkdir -p "$run_dir/tmp" "$run_dir/home"
 # Like /tmp: tests that give up root to see permissions as an ordinary user work in it too.
 chmod 755 "$run_dir"
 chmod 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp HOME=$run_dir/home
 unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
+
+# The Windows build (wxWidgets for MinGW from source on a fresh machine, then the editor and its
+# tests) is the run's longest piece of work. It runs in the background at the lowest priority from
+# here on: the Linux stages keep the processor first, and the build takes what their tests leave
+# idle. The Windows stages wait for it. timeout gives it a limit and, on an early exit, ends the
+# whole build with it.
+windows_log=$run_dir/windows-build.log
+nice -n 19 timeout 3600 "$root/scripts/windows/build-tests.sh" >"$windows_log" 2>&1 &
+windows_build=$!
+wait_for_windows_build() {
+  local status=0
+  wait "$windows_build" || status=$?
+  windows_build=""
+  if [ "$status" -ne 0 ]; then
+    cat "$windows_log"
+    echo "The Windows build failed (exit status $status; 124: it ran past its limit of 3600 s)." >&2
+    return 1
+  fi
+}
 
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF >/dev/null
 stage "Linux build" cmake --build "$builds/test"
@@ -57,6 +84,7 @@ stage "fuzzing" "$root/fuzz/run.sh"
 
 # The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports, then the GUI
 # tests and the editor through its real window under Wine (code page 936).
+stage "Windows build, the rest" wait_for_windows_build
 stage "Windows core" "$root/scripts/windows/test-core.sh"
 stage "Windows checker" "$root/scripts/windows/test-checker.sh"
 stage "Windows GUI" "$root/scripts/windows/test-gui.sh"
