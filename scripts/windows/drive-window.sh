@@ -2,8 +2,26 @@
 # Sourced by the scripts that drive Windows programs' real windows under Wine on a virtual display
 # (test-editor.sh, test-installer.sh): keys and clicks go in with xdotool, text through
 # quorvel_type_text.exe ($typer), since xdotool loses characters outside the X key map.
-# Needs wine (the loader) and typer set.
-# shellcheck disable=SC2154  # wine and typer come from the script that sources this one
+# A script sources it, then calls start_driving.
+
+# The scripts' common start. $1 is the test build, $2 the screenshot folder, $3 the name of the
+# work folder made empty under the build. Sets build, shots, work, the Wine programs (wine,
+# wineserver: kept when the caller's environment names them), the probe and the typer, and the
+# failure count that fail adds to.
+# shellcheck disable=SC2034  # the variables are the calling script's
+start_driving() {
+  build=$(realpath "$1")
+  shots=$(realpath -m "$2")
+  work=$build/$3
+  wine=${wine:-/usr/lib/wine/wine64}
+  wineserver=${wineserver:-/usr/lib/wine/wineserver}
+  probe=$build/tests/bin/quorvel_window_text.exe
+  typer=$build/tests/bin/quorvel_type_text.exe
+  rm -rf "$work"
+  mkdir -p "$work" "$shots"
+  failed=0
+}
+fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
 
 # The Windows name of a Unix path (drive Z: is the Unix root).
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

@@ -15,20 +15,9 @@
 #      box comes while it is up, and once it is closed the step completes.
 # Usage: test-editor.sh <build folder> <screenshot folder>
 set -euo pipefail
-build=$(realpath "$1")
-shots=$(realpath -m "$2")
-wine=${wine:-/usr/lib/wine/wine64}
-wineserver=${wineserver:-/usr/lib/wine/wineserver}
-probe=$build/tests/bin/quorvel_window_text.exe
-typer=$build/tests/bin/quorvel_type_text.exe
-work=$build/editor-test
-rm -rf "$work"
-mkdir -p "$work" "$shots"
-
-failed=0
-fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
 # shellcheck source=scripts/windows/drive-window.sh
 . "$(dirname "$0")/drive-window.sh"
+start_driving "$1" "$2" editor-test
 
 editor=""
 start_editor() {

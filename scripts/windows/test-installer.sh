@@ -19,21 +19,10 @@
 # Usage: test-installer.sh <test build folder> <screenshot folder>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "$1")
-shots=$(realpath -m "$2")
-wine=${wine:-/usr/lib/wine/wine64}
-wineserver=${wineserver:-/usr/lib/wine/wineserver}
-probe=$build/tests/bin/quorvel_window_text.exe
-typer=$build/tests/bin/quorvel_type_text.exe
-open_with=$build/tests/bin/quorvel_open_with.exe
-work=$build/installer-test
-rm -rf "$work"
-mkdir -p "$work" "$shots"
-
-failed=0
-fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
 # shellcheck source=scripts/windows/drive-window.sh
 . "$(dirname "$0")/drive-window.sh"
+start_driving "$1" "$2" installer-test
+open_with=$build/tests/bin/quorvel_open_with.exe
 
 # ---- The installer -------------------------------------------------------------------------
 # The 32-bit plug-in host comes from the core-only i686 build the core stage makes (no toolkit).

@@ -29,20 +29,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class DocumentsTest : public MainWindowFixture {
+class DocumentsTest : public PageFolderFixture {
  protected:
-  void Open(const fs::path& path) {
-    User.FileAnswers.push_back({true, path});
-    Choose(Window->OpenItem);
-  }
+  DocumentsTest() : PageFolderFixture("quorvel-docs-") {}
   void SaveAs(const fs::path& path) {
     User.FileAnswers.push_back({true, path});
     Choose(Window->SaveItem);
   }
-
-  // A folder of the test's own, gone with everything in it when the test ends.
-  TTempFolder Folder{"quorvel-docs-"};
-  const fs::path Dir = Folder.Path();
 };
 
 struct TCorpusCase {

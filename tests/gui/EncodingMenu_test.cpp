@@ -23,16 +23,11 @@ std::string Utf16Be(std::u16string_view text) {
   return bytes;
 }
 
-class EncodingMenuTest : public MainWindowFixture {
+class EncodingMenuTest : public PageFolderFixture {
  protected:
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  EncodingMenuTest() : PageFolderFixture("quorvel-encoding-menu-") {}
   void Open(const fs::path& path) {
-    User.FileAnswers.push_back({true, path});
-    Choose(Window->OpenItem);
+    PageFolderFixture::Open(path);
     ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
   }
   // The item of the encoding shown as name in one of the encoding menu's lists.
@@ -52,9 +47,6 @@ class EncodingMenuTest : public MainWindowFixture {
   }
   std::string Shown() { return Window->SourceEditor->GetText().utf8_string(); }
   std::string EncodingField() { return Window->StatusBar->GetStatusText(1).utf8_string(); }
-
-  TTempFolder Folder{"quorvel-encoding-menu-"};
-  const fs::path Dir = Folder.Path();
 };
 
 // The File menu holds the encoding submenu before Exit, each list naming every encoding.

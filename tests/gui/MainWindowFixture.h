@@ -5,7 +5,12 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "ScriptedInteraction.h"
+#include "TempFolder.h"
 #include "app/SourceEditor.h"
 #include "app/MainWindow.h"
 
@@ -55,4 +60,25 @@ protected:
 
   TScriptedInteraction User;
   TMainWindow* Window = nullptr;
+};
+
+// The main window with a folder of the test's own for its pages, gone with everything in it when
+// the test ends; pages are written there as bytes and opened through the Open dialog.
+class PageFolderFixture : public MainWindowFixture {
+protected:
+  explicit PageFolderFixture(const std::string& prefix) : Folder(prefix) {}
+  // Writes the bytes as the page name in the folder; returns its path.
+  std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) {
+    const std::filesystem::path path = Dir / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // Opens the file as the user does: 打开, the path chosen in the dialog.
+  void Open(const std::filesystem::path& path) {
+    User.FileAnswers.push_back({true, path});
+    Choose(Window->OpenItem);
+  }
+
+  TTempFolder Folder;
+  const std::filesystem::path Dir = Folder.Path();
 };

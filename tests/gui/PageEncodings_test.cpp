@@ -24,17 +24,9 @@ namespace fs = std::filesystem;
 const std::string Utf8Page =
     "<html><head><meta charset=\"utf-8\"></head>\r\n<body>UTF-8 页面：你好</body></html>\r\n";
 
-class PageEncodingsTest : public MainWindowFixture {
+class PageEncodingsTest : public PageFolderFixture {
  protected:
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = Dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  void Open(const fs::path& path) {
-    User.FileAnswers.push_back({true, path});
-    Choose(Window->OpenItem);
-  }
+  PageEncodingsTest() : PageFolderFixture("quorvel-encodings-") {}
   // Selects the first occurrence of utf8 in the editor.
   void Select(const std::string& utf8) {
     const std::string text(Window->SourceEditor->GetText().utf8_str());
@@ -45,10 +37,6 @@ class PageEncodingsTest : public MainWindowFixture {
   std::string Shown() { return std::string(Window->SourceEditor->GetText().utf8_str()); }
   std::string EncodingField() { return std::string(Window->StatusBar->GetStatusText(1).utf8_str()); }
   std::string Hint() { return std::string(Window->StatusBar->GetStatusText(0).utf8_str()); }
-
-  // A folder of the test's own, gone with everything in it when the test ends.
-  TTempFolder Folder{"quorvel-encodings-"};
-  const fs::path Dir = Folder.Path();
 };
 
 TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {
