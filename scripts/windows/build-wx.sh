@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds wxWidgets 3.2 for Windows (MinGW-w64, static) from Debian's source package into a cache
-# folder outside the clone. Prints the path of its wx-config. Runs once; later calls reuse it.
+# folder outside the clone, with the libraries it and the editor need that Debian ships for Linux
+# only (libpng, and uchardet, the detector of undeclared pages' encodings). Prints the path of its
+# wx-config. Runs once; later calls reuse it, and add a library a cache made before still lacks.
 # Usage: scripts/windows/build-wx.sh [x86_64|i686]   (default: $QUORVEL_WINDOWS_ARCH, else x86_64)
 # The 64-bit build goes to ~/.cache/quorvel/wx-mingw ($QUORVEL_WX_CACHE), the 32-bit one to the
 # same folder with "-i686" appended.
@@ -17,12 +19,12 @@ host=$arch-w64-mingw32
 prefix=$cache/install
 wxconfig=$prefix/bin/wx-config
 
-if [ -x "$wxconfig" ]; then
+if [ -x "$wxconfig" ] && [ -f "$prefix/lib/libuchardet.a" ]; then
   echo "$wxconfig"
   exit 0
 fi
 
-"$root/scripts/deps.sh" dpkg-dev "$compiler" binutils-mingw-w64 libz-mingw-w64-dev >&2
+"$root/scripts/deps.sh" dpkg-dev "$compiler" binutils-mingw-w64 libz-mingw-w64-dev cmake >&2
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -64,6 +66,18 @@ if [ ! -f "$prefix/lib/libpng.a" ]; then
       CC=$host-gcc-posix >&2 &&
     make -j"$(nproc)" >&2 && make install >&2)
 fi
+
+# uchardet, static, without its command-line tool.
+if [ ! -f "$prefix/lib/libuchardet.a" ]; then
+  uchardet=$(unpack uchardet)
+  cmake -S "$uchardet" -B "$cache/build-uchardet" -DCMAKE_SYSTEM_NAME=Windows \
+    -DCMAKE_C_COMPILER=$host-gcc-posix -DCMAKE_CXX_COMPILER=$host-g++-posix -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_BINARY=OFF -DTARGET_ARCHITECTURE="$arch" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >&2
+  cmake --build "$cache/build-uchardet" -j"$(nproc)" >&2
+  cmake --install "$cache/build-uchardet" >&2
+fi
+[ ! -x "$wxconfig" ] || { echo "$wxconfig"; exit 0; }
 
 src=$(unpack wxwidgets3.2)
 

@@ -9,7 +9,8 @@
 #   2. The preview tab writes the preview file into a Chinese-named temporary folder. (The web view
 #      stays blank: Wine has no browser engine here.)
 #   3. Saving into a folder that has gone and over a read-only file shows the system's reason in
-#      readable Chinese in the error box.
+#      readable Chinese in the error box. A page saved by Notepad as "Unicode" (UTF-16 LE with its
+#      mark) is saved back byte for byte, and typed text goes in as UTF-16.
 #   4. A copy of the editor in a Chinese-named folder loads the plug-in 页脚.dll beside it and applies it.
 #   5. A plug-in's MessageBoxA(owner, ...) is owned by the editor's main window; no "still running"
 #      box comes while it is up, and once it is closed the step completes.
@@ -193,6 +194,29 @@ chmod u+w "$page"
   fail "the error box for a read-only file says: $text"
 cmp -s "$page" "$work/second-save.htm" || fail "the read-only page was changed"
 echo "Error box, read-only file: $text"
+exit_editor
+
+# ---- 3b. A page Windows Notepad saved as "Unicode" (UTF-16 LE, byte-order mark, CR LF) --------
+# Open then Save gives back the same bytes; typed text is saved in UTF-16 too.
+notepad="$site/记事本.htm"
+utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
+{ printf '\xff\xfe'; utf16 $'<html>\r\n<body>\r\n<p>你好</p>\r\n</body>\r\n</html>\r\n'; } >"$notepad"
+cp "$notepad" "$work/notepad-original.htm"
+start_editor "$build/bin/Quorvel.exe"
+answer_dialog "$(winpath "$notepad")" ctrl+o
+sleep 1
+title_is "记事本.htm - Quorvel"
+keys "$window" ctrl+s
+sleep 1
+cmp -s "$notepad" "$work/notepad-original.htm" ||
+  fail "Open then Save changed the UTF-16 page: $(cmp "$notepad" "$work/notepad-original.htm" 2>&1)"
+xdotool mousemove --window "$window" 250 200 click 1
+keys "$window" ctrl+End
+type_in "$window" "再见"
+keys "$window" ctrl+s
+sleep 1
+cmp -s "$notepad" <(cat "$work/notepad-original.htm"; utf16 "再见") ||
+  fail "the UTF-16 page with typed text is not the original and the text in UTF-16 LE: $(od -An -tx1 "$notepad" | tail -n 2)"
 exit_editor
 
 # ---- 4. Plug-ins beside an executable in a Chinese-named folder ------------------------------
