@@ -43,6 +43,9 @@ if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get install -y --no-install-recommends "${missing[@]}" ||
-  { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends "${missing[@]}"; }
+# Another install running at the same time (the test run installs beside its stages) is waited
+# for, up to 15 minutes, instead of failing on its lock.
+apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"; }
+apt_get install -y --no-install-recommends "${missing[@]}" ||
+  { apt_get update && apt_get install -y --no-install-recommends "${missing[@]}"; }
 chinese_locale

@@ -20,14 +20,7 @@ stage() {
   echo "== stage '$name': $(($(date +%s) - started)) s"
 }
 
-# Every package of every stage at once: the Windows build below runs beside the Linux stages, and
-# two package installs at the same time would wait on each other's lock.
-install_packages() {
-  "$root/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 libz-mingw-w64-dev \
-    wine64 nsis p7zip-full clang
-  "$root/scripts/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
-}
-stage "packages" install_packages
+stage "packages" "$root/scripts/deps.sh"
 
 # The run has a temporary folder and a home of its own, removed at its end however it ends: what
 # the tests make (pages, preview files, the browser engine's data) lands in neither /tmp nor the
@@ -43,13 +36,19 @@ chmod 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp HOME=$run_dir/home
 unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
 
-# The Windows build (wxWidgets for MinGW from source on a fresh machine, then the editor and its
-# tests) is the run's longest piece of work. It runs in the background at the lowest priority from
-# here on: the Linux stages keep the processor first, and the build takes what their tests leave
-# idle. The Windows stages wait for it. timeout gives it a limit and, on an early exit, ends the
-# whole build with it.
+# The Windows build (its packages, wxWidgets for MinGW from source on a fresh machine, then the
+# editor and its tests) is the run's longest piece of work. It runs in the background at the
+# lowest priority from here on: the Linux stages keep the processor first, and the build takes
+# what their tests leave idle. The packages of the later stages (the fuzzers' clang) come with it;
+# a stage that installs while it does waits for the package lock. The Windows stages wait for it.
+# timeout gives it a limit and, on an early exit, ends the whole build with it.
 windows_log=$run_dir/windows-build.log
-nice -n 19 timeout 3600 "$root/scripts/windows/build-tests.sh" >"$windows_log" 2>&1 &
+# shellcheck disable=SC2016  # expanded by the background shell
+nice -n 19 timeout 3600 bash -c 'set -e
+  "$0/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 libz-mingw-w64-dev \
+    wine64 nsis p7zip-full dpkg-dev clang
+  "$0/scripts/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+  "$0/scripts/windows/build-tests.sh"' "$root" >"$windows_log" 2>&1 &
 windows_build=$!
 wait_for_windows_build() {
   local status=0
