@@ -72,7 +72,7 @@ check_pe32 "$unpacked/quorvel-plugin-check.exe" || true
 
 # The editor's licence and those of what it links statically.
 for text in LICENSE.txt licences/wxWidgets.txt licences/Scintilla.txt licences/libpng.txt licences/zlib.txt \
-  licences/MinGW-w64.txt; do
+  licences/MinGW-w64.txt licences/uchardet.txt; do
   [ -s "$unpacked/$text" ] || fail "the zip holds no $text"
 done
 
