@@ -360,6 +360,10 @@ void TMainWindow::OnCreate(wxObject*) {
 void TMainWindow::OnDestroy(wxObject*) {
   FPlugInList.clear();
   FUndoStack.reset();
+  // The preview's copy of the page is the window's own: it goes with the window, not left in the
+  // user's temporary folder.
+  std::error_code ignored;
+  std::filesystem::remove(FPreviewFile, ignored);
 }
 
 void TMainWindow::OnExit(wxObject*) { Close(); }

@@ -16,8 +16,28 @@ stage() {
   shift
   started=$(date +%s)
   "$@"
+  check_windows_build
   stage_times+=$(printf '%6d s  %s' "$(($(date +%s) - started))" "$name")$'\n'
   echo "== stage '$name': $(($(date +%s) - started)) s"
+}
+
+# The Windows build that runs in the background (below), and how the stages wait for it.
+windows_build=""
+# A background build that has already failed fails the run at the end of the stage that is
+# running, not after the last Linux stage.
+check_windows_build() {
+  [ -z "${windows_build:-}" ] || kill -0 "$windows_build" 2>/dev/null || wait_for_windows_build
+}
+wait_for_windows_build() {
+  [ -n "$windows_build" ] || return 0
+  local status=0
+  wait "$windows_build" || status=$?
+  windows_build=""
+  if [ "$status" -ne 0 ]; then
+    cat "$windows_log"
+    echo "The Windows build failed (exit status $status; 124: it ran past its limit of 3600 s)." >&2
+    return 1
+  fi
 }
 
 stage "packages" "$root/scripts/deps.sh"
@@ -27,8 +47,11 @@ stage "packages" "$root/scripts/deps.sh"
 # user's home. The toolkit cache for Windows stays where it is, shared between runs.
 export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
-windows_build=""
-trap '[ -z "$windows_build" ] || kill "$windows_build" 2>/dev/null; rm -rf "$run_dir"' EXIT
+# The background Windows build below leads a process group of its own (timeout makes one), which
+# the keyboard's Ctrl+C does not reach: an interrupted run ends it here.
+trap '[ -z "$windows_build" ] || { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build"; }; rm -rf "$run_dir"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 mkdir -p "$run_dir/tmp" "$run_dir/home"
 # Like /tmp: tests that give up root to see permissions as an ordinary user work in it too.
 chmod 755 "$run_dir"
@@ -50,20 +73,10 @@ nice -n 19 timeout 3600 bash -c 'set -e
   "$0/scripts/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
   "$0/scripts/windows/build-tests.sh"' "$root" >"$windows_log" 2>&1 &
 windows_build=$!
-wait_for_windows_build() {
-  local status=0
-  wait "$windows_build" || status=$?
-  windows_build=""
-  if [ "$status" -ne 0 ]; then
-    cat "$windows_log"
-    echo "The Windows build failed (exit status $status; 124: it ran past its limit of 3600 s)." >&2
-    return 1
-  fi
-}
-
-cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF \
+  -DQUORVEL_TESTS=ON -DQUORVEL_GUI=ON >/dev/null
 stage "Linux build" cmake --build "$builds/test"
-stage "Linux tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --output-on-failure
+stage "Linux tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --no-tests=error --output-on-failure
 
 # For plug-in authors: the installed package builds the template out of tree, the checker passes it.
 stage "author package" "$root/scripts/check-author-package.sh" "$builds/test"
@@ -74,9 +87,9 @@ stage "Debian package" xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/tes
 stage "start script" "$root/scripts/test-start.sh" "$builds/release"
 
 cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
-  -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF >/dev/null
+  -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON >/dev/null
 stage "ASan build" cmake --build "$builds/asan"
-stage "ASan tests" ctest --test-dir "$builds/asan" --timeout 300 --output-on-failure
+stage "ASan tests" ctest --test-dir "$builds/asan" --timeout 300 --no-tests=error --output-on-failure
 
 # The fuzz targets, a bounded time each.
 stage "fuzzing" "$root/fuzz/run.sh"

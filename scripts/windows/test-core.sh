@@ -22,7 +22,7 @@ timeout 120 "$wine" wineboot -i >/dev/null 2>&1
 for run in "C.UTF-8 1252" "zh_CN.UTF-8 936"; do
   set -- $run
   echo "Windows core tests under Wine, locale $1, ANSI code page $2:"
-  LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" -E '^gui_' --timeout 900 --output-on-failure
+  LC_ALL=$1 LANG=$1 QUORVEL_EXPECT_ACP=$2 ctest --test-dir "$build64" -E '^gui_' --timeout 900 --no-tests=error --output-on-failure
 done
 timeout 120 "$wineserver" -w
 

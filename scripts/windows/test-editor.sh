@@ -30,7 +30,7 @@ start_editor() {
 # File > Exit; the process must end.
 exit_editor() {
   keys "$window" alt+f x
-  for _ in $(seq 1 100); do kill -0 "$editor" 2>/dev/null || { wait "$editor" || true; return 0; }; sleep 0.2; done
+  for _ in $(seq 1 100); do kill -0 "$editor" 2>/dev/null || { wait "$editor" || fail "the editor exited with status $?"; return 0; }; sleep 0.2; done
   fail "the editor did not end after File > Exit"
   kill "$editor" 2>/dev/null || true
 }

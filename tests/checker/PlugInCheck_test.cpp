@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace {
 
 struct TRun {
@@ -173,25 +175,24 @@ TEST(CheckerOnLibrary, WithoutTheHostProgramEachLibraryIsAnError) {
     EXPECT_NE(run.Output.find(name), std::string::npos) << run.Output;
 }
 
-std::string PageFile(const std::string& bytes) {
-  // Named after the test: ctest runs the tests in parallel processes.
-  const std::string path =
-      testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".htm";
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+// A page file in a folder of the test's own, gone with it when the test ends.
+struct TPageFile {
+  explicit TPageFile(const std::string& bytes) { std::ofstream(Path, std::ios::binary) << bytes; }
+  TTempFolder Folder{"quorvel-checker-page-"};
+  const std::string Path = (Folder.Path() / "page.htm").string();
+};
 
 TEST(CheckerMerge, PrintsThePageAfterOneStepWithTheSelectionReplaced) {
-  const std::string page = PageFile("<html><head></head>\n<body>Hi there\n</body></html>");
-  const TRun run = RunChecker("--merge " + page + " --select there " SAMPLE("Bold"));
+  const TPageFile page("<html><head></head>\n<body>Hi there\n</body></html>");
+  const TRun run = RunChecker("--merge " + page.Path + " --select there " SAMPLE("Bold"));
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Output, "<html><head></head>\r\n<body>Hi <b>there</b>\r\n</body></html>\r\n");
 }
 
 TEST(CheckerMerge, AllFourPiecesGoWhereTheEditorPutsThem) {
   // Pieces returns the pieces the selection spells out, each behind a DEL byte.
-  const std::string page = PageFile("<head></head><body>\x7F" "F\x7F" "T\x7F" "a=1\x7F" "H\x7F</body>");
-  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\177F\\177T\\177a=1\\177H\\177')\" " +
+  const TPageFile page("<head></head><body>\x7F" "F\x7F" "T\x7F" "a=1\x7F" "H\x7F</body>");
+  const TRun run = RunChecker("--merge " + page.Path + " --select \"$(printf '\\177F\\177T\\177a=1\\177H\\177')\" " +
                               TEST_PLUGIN("Pieces"));
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Output, "<head>H</head><body a=1>FT</body>\r\n");
@@ -199,8 +200,8 @@ TEST(CheckerMerge, AllFourPiecesGoWhereTheEditorPutsThem) {
 
 TEST(CheckerMerge, AUtf8PageCrossesToTheCodePageAndBack) {
   // Footer hands the selection back and adds a GB18030 line; in a UTF-8 page both arrive as UTF-8.
-  const std::string page = PageFile("<meta charset=\"utf-8\"><body>\xE4\xBD\xA0</body>");
-  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\344\\275\\240')\" " + SAMPLE("Footer"));
+  const TPageFile page("<meta charset=\"utf-8\"><body>\xE4\xBD\xA0</body>");
+  const TRun run = RunChecker("--merge " + page.Path + " --select \"$(printf '\\344\\275\\240')\" " + SAMPLE("Footer"));
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Output,
             "<meta charset=\"utf-8\"><body>\xE4\xBD\xA0<hr>\r\n"
@@ -210,8 +211,8 @@ TEST(CheckerMerge, AUtf8PageCrossesToTheCodePageAndBack) {
 // What a plug-in prints goes where the checker's own output goes unless the checker keeps it
 // apart: the page that --merge prints and the report lines must hold the checker's bytes only.
 TEST(CheckerMerge, WhatThePlugInPrintsStaysOutOfThePageAndTheReport) {
-  const std::string page = PageFile("<html><body>Hi</body></html>");
-  const TRun merged = RunChecker("--merge " + page + " --select Hi " TEST_PLUGIN("Prints"));
+  const TPageFile page("<html><body>Hi</body></html>");
+  const TRun merged = RunChecker("--merge " + page.Path + " --select Hi " TEST_PLUGIN("Prints"));
   EXPECT_EQ(merged.Status, 0);
   EXPECT_EQ(merged.Output, "<html><body>printed</body></html>\r\n");
 
@@ -234,16 +235,16 @@ TEST(CheckerMerge, TheTextToSelectIsFoundAsCharactersOfThePage) {
       {"<body>\xC4\xE3\xBA\xC3</body>", "\xE4\xBD\xA0\xE5\xA5\xBD", "<body><b>\xC4\xE3\xBA\xC3</b></body>\r\n"},
   };
   for (const auto& c : cases) {
-    const std::string page = PageFile(c.Page);
-    const TRun run = RunChecker("--merge " + page + " --select '" + c.Select + "' " SAMPLE("Bold"));
+    const TPageFile page(c.Page);
+    const TRun run = RunChecker("--merge " + page.Path + " --select '" + c.Select + "' " SAMPLE("Bold"));
     EXPECT_EQ(run.Status, 0) << c.Select;
     EXPECT_EQ(run.Output, c.Expected) << c.Select;
   }
 }
 
 TEST(CheckerMerge, APlugInThatCrashesPrintsNoPage) {
-  const std::string page = PageFile(std::string("<body>\xC4\xE3</body>"));
-  const TRun run = RunChecker("--merge " + page + " --select \"$(printf '\\304\\343')\" " + CHECKER_PLUGIN("CrashOnChinese"));
+  const TPageFile page(std::string("<body>\xC4\xE3</body>"));
+  const TRun run = RunChecker("--merge " + page.Path + " --select \"$(printf '\\304\\343')\" " + CHECKER_PLUGIN("CrashOnChinese"));
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Output, "");
 }

@@ -2,7 +2,9 @@
 # File > Exit from the keyboard. Expects $pid, the editor's process.
 
 # A state folder of the script's own: no recovery copy the user's editors left is offered at start.
-export XDG_STATE_HOME="${TMPDIR:-/tmp}/quorvel-smoke-state-$$"
+# The script's exit trap removes it.
+smoke_state=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-smoke-state.XXXXXX")
+export XDG_STATE_HOME=$smoke_state
 
 # Runs a condition until it holds, polling for at most 20 s.
 wait_for() {

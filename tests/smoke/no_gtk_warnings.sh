@@ -9,7 +9,7 @@ exe=$1
 work=$(mktemp -d)
 log=$work/stderr
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work" "$smoke_state"' EXIT
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -35,6 +35,9 @@ wait_for engine_loaded || { echo "entering the preview did not load the browser 
 xdotool key --clearmodifiers ctrl+Prior  # back to the source
 choose_file_exit
 wait "$pid" || { echo "editor ended with an error"; cat "$log"; exit 1; }
+# The preview's copy of the page goes with the editor.
+preview="${TMPDIR:-/tmp}/tmp$pid.htm"
+[ ! -e "$preview" ] || { echo "the editor left its preview file $preview"; exit 1; }
 
 if grep -E '(Gtk|Gdk|GLib|GLib-GObject|GLib-GIO|Pango|GdkPixbuf)-(WARNING|CRITICAL)' "$log"; then
   echo "the toolkit warned (above); the whole stderr:"

@@ -6,7 +6,7 @@ exe=$1
 . "$(dirname "$0")/editor.sh"
 "$exe" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$smoke_state"' EXIT
 wait_for editor_window || { echo "no window titled Quorvel appeared"; exit 1; }
 focus_window "$win"
 choose_file_exit
