@@ -744,6 +744,7 @@ void TMainWindow::OnTabChange(wxObject*) {
   // A saved page's copy resolves relative places against the page's own folder.
   // The base element goes into the page's text, then into the file's form: a UTF-16 page gets it
   // in UTF-16 after its mark.
+  FPreview->SetPageUrl(PreviewPageUrl(FFileName));
   PreviewTabChanged(
       Tabs->GetSelection(),
       [this] {

@@ -52,6 +52,8 @@ void TMainWindow::FindAgain(bool forward) {
 }
 
 void TMainWindow::ReplaceOnce() {
+  // Replace shows the next match for the user to judge: from the preview the source comes back.
+  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
   const TSearchOptions options = FindDialog->Options();
   bool replaced = false;
   switch (ReplaceInEditor(*SourceEditor, options, replaced)) {
@@ -61,7 +63,11 @@ void TMainWindow::ReplaceOnce() {
   }
 }
 
-void TMainWindow::ReplaceAll() { ShowNote(ReplacedNote(ReplaceAllInEditor(*SourceEditor, FindDialog->Options()))); }
+void TMainWindow::ReplaceAll() {
+  ShowNote(ReplacedNote(ReplaceAllInEditor(*SourceEditor, FindDialog->Options())));
+  // The box stays up over the 预览 tab too: the preview shows the replaced text.
+  RefreshPreview();
+}
 
 void TMainWindow::OnFind(wxObject*) { ShowFindDialog(false); }
 void TMainWindow::OnReplace(wxObject*) { ShowFindDialog(true); }

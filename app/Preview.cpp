@@ -75,6 +75,13 @@ void TPreviewBrowser::Navigate(const std::string& url) {
 
 bool TPreviewBrowser::Shows(const std::string& url) {
   if (PreviewShowsUrl(url, FUrl)) return true;
+  // A link to a place in the page itself: the copy's base names the saved file, and the view
+  // must stay on the copy, which holds the text being edited.
+  if (std::string place = InPagePlace(url, FPageUrl, FUrl); !place.empty()) {
+    // Through the view's own queue: a view that goes first takes the call with it.
+    FWebView->CallAfter([this, place = std::move(place)] { Navigate(place); });
+    return false;
+  }
   // Opened once the view's own handling of the link is over.
   if (FLinkOpener) wxTheApp->CallAfter([opener = FLinkOpener, url] { opener(url); });
   return false;
@@ -123,13 +130,18 @@ void TPreviewBrowser::CreateWebView() {
   FPage->Layout();
 }
 
-std::string PreviewCopyOf(std::string pageBytes, const std::filesystem::path& pageFile) {
-  if (pageFile.empty()) return pageBytes;
+std::string PreviewPageUrl(const std::filesystem::path& pageFile) {
+  if (pageFile.empty()) return {};
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(pageFile, error);
-  if (error) return pageBytes;
-  // The folder's URL ends in '/', so that the base names the folder, not a file in it.
-  return WithPreviewBase(pageBytes, PreviewUrl(FolderOf(file) / ""));
+  return error ? std::string() : PreviewUrl(file);
+}
+
+std::string PreviewCopyOf(std::string pageBytes, const std::filesystem::path& pageFile) {
+  const std::string pageUrl = PreviewPageUrl(pageFile);
+  // The base names the saved file itself, as its own address does in a browser: relative
+  // places resolve against its folder, and a link to "#end" names the page.
+  return pageUrl.empty() ? pageBytes : WithPreviewBase(pageBytes, pageUrl);
 }
 
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,

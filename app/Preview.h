@@ -41,8 +41,12 @@ class TPreviewBrowser {
   // Where the preview sends a link it does not show itself (another page, a web address): the
   // view stays on the preview. Without one, such links are refused.
   void SetLinkOpener(std::function<void(const std::string& url)> opener) { FLinkOpener = std::move(opener); }
-  // Whether the view may go to url: the preview's own places; any other is handed to the link
-  // opener, later, and refused.
+  // The saved page's own URL (empty for a page without a file): a link to it, or to a place in
+  // it, moves within the preview instead of leaving it.
+  void SetPageUrl(std::string pageUrl) { FPageUrl = std::move(pageUrl); }
+  // Whether the view may go to url: the preview's own places. A link to the saved page itself
+  // is refused and the view goes, later, to the same place in the preview; any other url is
+  // handed to the link opener, later, and refused.
   bool Shows(const std::string& url);
 
  private:
@@ -53,6 +57,7 @@ class TPreviewBrowser {
   wxWindow* FWebView = nullptr;
   void (*FLoadUrl)(wxWindow* view, const char* url) = nullptr;
   std::string FUrl;  // the place last navigated to
+  std::string FPageUrl;
   std::function<void(const std::string& url)> FLinkOpener;
 };
 
@@ -62,8 +67,12 @@ class TPreviewBrowser {
 // written: made absolute when relative (a relative temporary folder), so the file and the URL
 // name the same place, and a private file of its own beside it when the name is taken by
 // something this user must not write (see SavePrivateFileBytes).
+// The file: URL of the page saved as pageFile, the base of its preview's copy; empty for a page
+// without a file.
+std::string PreviewPageUrl(const std::filesystem::path& pageFile);
+
 // The preview's copy of a page: the page's bytes, and for a page saved as pageFile a base
-// element that resolves its relative places against pageFile's folder.
+// element that resolves its relative places as the saved file does.
 std::string PreviewCopyOf(std::string pageBytes, const std::filesystem::path& pageFile);
 
 void PreviewTabChanged(int tabIndex, const std::function<std::string()>& fileBytes,

@@ -26,7 +26,13 @@ TEST(PreviewPage, BaseGoesWhereRelativePlacesAfterItSeeIt) {
       {"no head", "<!DOCTYPE html>\n<p>x", "<!DOCTYPE html>" + Base + "\n<p>x"},
       {"no tags", "plain", Base + "plain"},
       {"byte-order mark", "\xEF\xBB\xBFplain", "\xEF\xBB\xBF" + Base + "plain"},
-      {"own base kept", "<head><BASE target=_top>", "<head><BASE target=_top>"},
+      {"title and metas before the declaration", "<head><title>a<link>b</title>\r\n<meta name=x><meta charset=gb2312><link>",
+       "<head><title>a<link>b</title>\r\n<meta name=x><meta charset=gb2312>" + Base + "<link>"},
+      {"a stylesheet before the declaration", "<head><link href=a.css><meta charset=utf-8>",
+       "<head>" + Base + "<link href=a.css><meta charset=utf-8>"},
+      {"no head, a declaration", "<!-- c --><!DOCTYPE html><meta charset=utf-8><p>", "<!-- c --><!DOCTYPE html><meta charset=utf-8>" + Base + "<p>"},
+      {"a head after the body began is none", "<p>a</p><head>", Base + "<p>a</p><head>"},
+      {"own base without an address", "<head><BASE target=_top>", "<head>" + Base + "<BASE target=_top>"},
       {"multi-byte text kept", "<head>\x81<\xe9\xa2\x84", "<head>" + Base + "\x81<\xe9\xa2\x84"},
       {"unended head tag", "<head", Base + "<head"},
       {"empty", "", Base},
@@ -34,10 +40,40 @@ TEST(PreviewPage, BaseGoesWhereRelativePlacesAfterItSeeIt) {
   for (const TCase& c : cases) EXPECT_EQ(WithPreviewBase(c.Page, "file:///site/"), c.Preview) << c.Name;
 }
 
+// A page's own base element decides, as it does for the saved file: one with an address of its
+// own stays; a relative one is resolved against the saved page, since the copy lies elsewhere.
+TEST(PreviewPage, PagesOwnBaseIsResolvedAgainstThePage) {
+  const std::string page = "file:///site/a/page.htm";
+  struct TCase {
+    std::string Page, Preview;
+  } cases[] = {
+      {"<head><base href=\"https://example.org/x/\">", "<head><base href=\"https://example.org/x/\">"},
+      {"<head><base href=\"img/\"><img src=a.png>", "<head><base href=\"file:///site/a/img/\"><img src=a.png>"},
+      {"<head><BASE target=_blank HREF='../b/./c/'>", "<head><BASE target=_blank HREF=\"file:///site/b/c/\">"},
+      {"<head><base href=/root/ target=x>", "<head><base href=\"file:///root/\" target=x>"},
+      {"<head><base href=\"#top\">", "<head><base href=\"file:///site/a/page.htm#top\">"},
+      {"<head><base href>", "<head><base href=\"file:///site/a/page.htm\">"},
+      {"<script>'<base href=x>'</script><base target=y>", "<base href=\"file:///site/a/page.htm\"><script>'<base href=x>'</script><base target=y>"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(WithPreviewBase(c.Page, page), c.Preview) << c.Page;
+  // On Windows the drive letter stays.
+  EXPECT_EQ(WithPreviewBase("<base href=\"/x/\">", "file:///C:/d/p.htm"), "<base href=\"file:///C:/x/\">");
+}
+
+TEST(PreviewPage, LinkToTheSavedPageStaysInThePreview) {
+  const std::string page = "file:///site/page.htm", preview = "file:///tmp/tmp42.htm";
+  EXPECT_EQ(InPagePlace(page + "#end", page, preview), preview + "#end");
+  EXPECT_EQ(InPagePlace(page, page, preview + "#top"), preview);
+  EXPECT_EQ(InPagePlace("file:///site/other.htm#end", page, preview), "");
+  EXPECT_EQ(InPagePlace("file:///site/#end", page, preview), "");
+  EXPECT_EQ(InPagePlace(page + "#end", "", preview), "");
+}
+
 TEST(PreviewPage, PreviewShowsItsFileAndBlankOnly) {
   const std::string preview = "file:///tmp/tmp42.htm";
   EXPECT_TRUE(PreviewShowsUrl(preview, preview));
   EXPECT_TRUE(PreviewShowsUrl(preview + "#top", preview));
+  EXPECT_TRUE(PreviewShowsUrl(preview, preview + "#top"));
   EXPECT_TRUE(PreviewShowsUrl("about:blank", preview));
   EXPECT_FALSE(PreviewShowsUrl("file:///site/other.htm", preview));
   EXPECT_FALSE(PreviewShowsUrl("file:///tmp/tmp42.html", preview));

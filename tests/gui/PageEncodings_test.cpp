@@ -184,9 +184,11 @@ TEST_F(PageEncodingsTest, PreviewFileHoldsThePagesOwnBytes) {
   Window->Tabs->SetSelection(1);
   wxTheApp->ProcessPendingEvents();
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
-  // The page's bytes, its mark first, with the base element that points at its folder.
-  const std::string base = "<base href=\"" + PreviewUrl(fs::absolute(file).parent_path() / "") + "\">";
-  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), "\xEF\xBB\xBF" + base + bytes.substr(3));
+  // The page's bytes, its mark first, with the base element that names the saved page after the
+  // declaration, which stays first.
+  const std::string base = "<base href=\"" + PreviewUrl(fs::absolute(file)) + "\">";
+  const std::size_t declared = bytes.find('>') + 1;
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()), bytes.substr(0, declared) + base + bytes.substr(declared));
   fs::remove(Window->PreviewFile());
 }
 
@@ -249,7 +251,7 @@ TEST_F(PageEncodingsTest, Utf16PagesOpenSaveAndTakeAPlugInStep) {
     wxTheApp->ProcessPendingEvents();
     std::string preview = LoadFileBytes(Window->PreviewFile());
     std::u16string base = u"<base href=\"";
-    for (const char c : PreviewUrl(Dir / "")) base += static_cast<char16_t>(static_cast<unsigned char>(c));  // ASCII
+    for (const char c : PreviewUrl(fs::absolute(file))) base += static_cast<char16_t>(static_cast<unsigned char>(c));  // ASCII
     base += u"\">";
     const std::size_t at = preview.find(Utf16(base, p.Little));
     ASSERT_NE(at, std::string::npos) << "no base element in UTF-16";
