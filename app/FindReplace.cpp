@@ -39,13 +39,14 @@ class TSearch {
     if (options.RegularExpression) FRegex.emplace(options.Text, options.MatchCase, options.WholeWord);
   }
   // The first match starting in [from, to), or the last one before from down to to when from > to.
+  // A forward search to the text's length + 1 takes in an empty match at the very end.
   std::optional<TTextMatch> Find(int from, int to) {
     if (FRegex) {
       const std::string_view text = EditorText(FEditor);
       const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
       return from <= to ? FRegex->FindForward(text, f, t) : FRegex->FindBackward(text, f, t);
     }
-    if (!SearchRange(FEditor, FOptions, from, to)) return std::nullopt;
+    if (!SearchRange(FEditor, FOptions, from, std::min(to, FEditor.GetLength()))) return std::nullopt;
     TTextMatch match;
     match.Start = static_cast<std::size_t>(FEditor.GetTargetStart());
     match.End = static_cast<std::size_t>(FEditor.GetTargetEnd());
@@ -88,10 +89,10 @@ TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& option
   std::optional<TTextMatch> match;
   bool wrapped = false;
   if (forward) {
-    match = search.Find(selEnd, length);
+    match = search.Find(selEnd, length + 1);
     // An empty match where the caret stands would be found again and again: the next one counts.
     if (match && match->Start == match->End && static_cast<int>(match->Start) == selEnd && selStart == selEnd)
-      match = selEnd < length ? search.Find(editor.PositionAfter(selEnd), length) : std::nullopt;
+      match = selEnd < length ? search.Find(editor.PositionAfter(selEnd), length + 1) : std::nullopt;
     if (!match) {
       match = search.Find(0, std::min(selEnd + 1, length));
       wrapped = true;
@@ -115,9 +116,10 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
   {
     TSearch search(editor, options);
     const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
-    // A regular expression's match starts at the selection; a plain text's lies inside it.
+    // A regular expression's match starts at the selection; a plain text's lies inside it. An
+    // empty match is the caret itself, where Find left it.
     const std::optional<TTextMatch> match = search.Find(start, options.RegularExpression ? start + 1 : end);
-    if (match && static_cast<int>(match->Start) == start && static_cast<int>(match->End) == end && start != end) {
+    if (match && static_cast<int>(match->Start) == start && static_cast<int>(match->End) == end) {
       const std::string put = search.Replacement(*match);
       ReplaceRange(editor, start, end, put);
       const int after = start + static_cast<int>(put.size());
@@ -138,7 +140,7 @@ long ReplaceAllInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options)
   long count = 0;
   int first = -1, done = 0;
   for (int from = 0; from <= length;) {
-    const std::optional<TTextMatch> match = search.Find(from, length);
+    const std::optional<TTextMatch> match = search.Find(from, length + 1);
     if (!match) break;
     const int start = static_cast<int>(match->Start), end = static_cast<int>(match->End);
     if (first < 0) first = done = start;

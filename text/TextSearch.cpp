@@ -87,6 +87,37 @@ wchar_t TSearchTraits::translate_nocase(wchar_t c) const {
   return c;
 }
 
+bool IsWordCharacter(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  // Spaces and punctuation beyond ASCII: Latin-1's, the general ones, the CJK ones and the
+  // full-width forms of ASCII's.
+  struct TRange {
+    char32_t First, Last;
+  };
+  static constexpr TRange NotWord[] = {
+      {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},     {0xBB, 0xBF},     {0xD7, 0xD7},
+      {0xF7, 0xF7},     {0x1680, 0x1680}, {0x2000, 0x206F}, {0x2E00, 0x2E7F}, {0x3000, 0x3004},
+      {0x3008, 0x3020}, {0x3030, 0x3030}, {0xFE30, 0xFE4F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF0F},
+      {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFFD, 0xFFFD}};
+  for (const TRange& range : NotWord)
+    if (c >= range.First && c <= range.Last) return false;
+  return true;
+}
+
+bool TSearchTraits::isctype(wchar_t c, char_class_type type) const {
+  // The standard library's classes follow the locale beyond ASCII; a word's characters do not.
+  static const char_class_type Word = [] {
+    const wchar_t name[] = L"w";
+    return std::regex_traits<wchar_t>().lookup_classname(name, name + 1);
+  }();
+  if ((type & Word) == Word && static_cast<std::uint32_t>(c) >= 0x80) {
+    // A UTF-16 half of a character beyond the Basic Multilingual Plane counts as a letter.
+    if (IsWordCharacter(static_cast<char32_t>(static_cast<std::uint32_t>(c)))) return true;
+    type ^= Word;  // the other classes asked for with it ([\w\s]) still count
+  }
+  return std::regex_traits<wchar_t>::isctype(c, type);
+}
+
 TRegexSearch::TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord) {
   auto flags = std::regex_constants::ECMAScript;
   if (!matchCase) flags |= std::regex_constants::icase;
@@ -153,7 +184,10 @@ TTextMatch TRegexSearch::ToMatch(const std::wsmatch& m) const {
 }
 
 std::optional<TTextMatch> TRegexSearch::FindForward(std::string_view text, std::size_t from, std::size_t to) const {
-  to = std::min(to, text.size());
+  // The text's end is a place of the last line only when no line break ends the text: a final
+  // break makes no line after it.
+  const bool openLastLine = !text.empty() && text.back() != '\n' && text.back() != '\r';
+  to = std::min(to, text.size() + (openLastLine ? 1 : 0));
   from = std::min(from, text.size());
   // The line of from: the one read last when from lies in it (finding a line's edges reads it).
   const bool known = FLineText == text.data() && FLineSize == text.size() && !FOffsets.empty() &&

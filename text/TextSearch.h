@@ -28,10 +28,17 @@ struct TTextMatch {
 // The regular expressions' character rules, with case folding of its own: the standard
 // library's follows a locale, which not every system offers by name (MinGW's has only "C"), so
 // letters beyond ASCII would match their other case on some systems only. Folded here: Latin-1,
-// Latin Extended-A, Greek, Cyrillic and the full-width Latin letters.
+// Latin Extended-A, Greek, Cyrillic and the full-width Latin letters. A word's characters (\w,
+// \b, whole words) are those of IsWordCharacter, on every system alike.
 struct TSearchTraits : std::regex_traits<wchar_t> {
   wchar_t translate_nocase(wchar_t c) const;
+  bool isctype(wchar_t c, char_class_type type) const;
 };
+
+// Whether c is part of a word: ASCII letters, digits and '_', and every character beyond ASCII
+// but spaces and punctuation (so a Chinese word, or "café", is one word, as the plain search's
+// whole word takes it).
+bool IsWordCharacter(char32_t c);
 
 // A line too long for a pattern the recursive matcher must run; the message says so.
 class TLineTooLongError : public TBadPatternError {
@@ -50,7 +57,8 @@ class TRegexSearch {
 
   static constexpr std::size_t MaxRecursiveLine = 10000;
 
-  // The first match that starts in [from, to). A pattern with back-references is matched by a
+  // The first match that starts in [from, to); to = text.size() + 1 takes in an empty match at
+  // the text's end too, when a last line without a line break ends there. A pattern with back-references is matched by a
   // recursive search, which a long line would overflow the stack of: on lines longer than
   // MaxRecursiveLine characters it raises TLineTooLongError. Every other pattern runs on any line.
   std::optional<TTextMatch> FindForward(std::string_view text, std::size_t from, std::size_t to) const;
