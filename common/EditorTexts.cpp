@@ -2,9 +2,33 @@
 #include "common/EditorTexts.h"
 
 #include "platform/SystemPaths.h"
+#include "text/Utf8.h"
+
+namespace {
+
+// A file's name as text to show: a byte that is no UTF-8 (a name made under another encoding)
+// and a control character (a line break, an escape) each become U+FFFD, so the name reads as
+// one line and the rest of it stays legible.
+std::string DisplayNameOf(const std::string& name) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t c = 0;
+    std::size_t length = DecodeUtf8(name, i, c);
+    if (length == 0 || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      c = 0xFFFD;
+      length = length == 0 ? 1 : length;
+    }
+    AppendUtf8(shown, c);
+    i += length;
+  }
+  return shown;
+}
+
+}  // namespace
 
 std::string WindowTitleOf(const std::filesystem::path& fileName, bool modified) {
-  const std::string name = fileName.empty() ? std::string(UntitledPageName) : PathToUtf8(fileName.filename());
+  const std::string name =
+      fileName.empty() ? std::string(UntitledPageName) : DisplayNameOf(PathToUtf8(fileName.filename()));
   return name + (modified ? "*" : "") + " - Quorvel";
 }
 

@@ -14,6 +14,7 @@ inline constexpr const char* DefaultPageExtension = ".htm";
 
 // "<name>* - Quorvel" while the page has changes not saved, "<name> - Quorvel" otherwise; the
 // name is the file's name without its folder, or UntitledPageName for a page without a file.
+// A byte of the name that is no UTF-8, and a control character, shows as U+FFFD.
 std::string WindowTitleOf(const std::filesystem::path& fileName, bool modified);
 
 // The caret's place for the status bar; line and column count from 1.

@@ -2,6 +2,7 @@
 #include "help/Updater.h"
 
 #include "common/AppFolders.h"
+#include "platform/Shell.h"
 #include "platform/SystemPaths.h"
 #include "ui/Interaction.h"
 
@@ -17,6 +18,10 @@ void StartUpdater(wxWindow* owner, TInteraction& interaction, const std::filesys
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
     // The shell would start nothing and say nothing: the user is told why nothing happens.
     interaction.ShowMessage(std::string(NoUpdaterText) + (path.empty() ? std::string() : "\n" + PathToUtf8(path)));
+    return;
+  }
+  if (!CanRunProgram(path)) {
+    interaction.ShowMessage(std::string(UpdaterNotRunnableText) + "\n" + PathToUtf8(path));
     return;
   }
   interaction.ShellRunProgram(owner, PathToUtf8(path));

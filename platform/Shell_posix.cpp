@@ -51,3 +51,5 @@ void ShellRunProgram(const std::string& path, std::uintptr_t) { SpawnDetached(pa
 void ShellRunProgramWith(const std::string& path, const std::string& argument, std::uintptr_t) {
   SpawnDetached(path, {argument});
 }
+
+bool CanRunProgram(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }

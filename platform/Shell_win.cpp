@@ -32,3 +32,5 @@ void ShellRunProgram(const std::string& path, std::uintptr_t ownerWindow) { Exec
 void ShellRunProgramWith(const std::string& path, const std::string& argument, std::uintptr_t ownerWindow) {
   Execute(path, ownerWindow, L"\"" + WideOf(argument) + L"\"");
 }
+
+bool CanRunProgram(const std::filesystem::path&) { return true; }

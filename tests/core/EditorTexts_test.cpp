@@ -20,6 +20,11 @@ TEST(EditorTexts, TitleNamesThePageAndMarksItWhileModified) {
       {folder + "首页.htm", false, "首页.htm - Quorvel"},
       {folder + "首页.htm", true, "首页.htm* - Quorvel"},
       {folder + "a b.html", true, "a b.html* - Quorvel"},
+      // A name that is no text, or holds a line break, still reads as one line of text.
+      {folder + "a\tb\x7f.htm", false, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD.htm - Quorvel"},
+#ifndef _WIN32
+      {folder + "caf\xe9.htm", false, "caf\xEF\xBF\xBD.htm - Quorvel"},
+#endif
   };
   for (const TCase& c : cases) EXPECT_EQ(WindowTitleOf(P(c.File), c.Modified), c.Title) << c.File;
 }

@@ -40,6 +40,7 @@ TEST(Updater, StartedWhenPresentAndMissingOneIsSaidSo) {
   fs::create_directories(dir);
   const fs::path present = dir / (std::string("PlugInUpdate") + ExecutableSuffix());
   std::ofstream(present) << "updater";
+  fs::permissions(present, fs::perms::owner_exec, fs::perm_options::add);  // as an installed program has
   struct TCase {
     fs::path Path;
     bool Started;
