@@ -33,7 +33,7 @@ TEST(EditingEdges, RegexSearchOnALongLineDoesNotCrash) {
 
 // Whole word with a regular expression: a word of Chinese characters is found between spaces,
 // as the plain search finds it, and "caf" is no whole word of "café".
-TEST(EditingEdges, DISABLED_KnownFault_RegexWholeWordKnowsLettersBeyondAscii) {
+TEST(EditingEdges, RegexWholeWordKnowsLettersBeyondAscii) {
   struct TCase {
     std::string Text, Pattern;
     bool Found;
@@ -48,7 +48,7 @@ TEST(EditingEdges, DISABLED_KnownFault_RegexWholeWordKnowsLettersBeyondAscii) {
 // 1024 bytes stays there; the page's own base that has no address (or a relative one) still
 // leaves its relative places resolving against its folder; a "<head>" in a script's text of a
 // page without a head element is not taken for one.
-TEST(EditingEdges, DISABLED_KnownFault_PreviewBaseKeepsDeclarationScriptsAndRelativePlaces) {
+TEST(EditingEdges, PreviewBaseKeepsDeclarationScriptsAndRelativePlaces) {
   // A folder of ten Chinese characters, each percent-encoded as nine bytes.
   std::string folder = "file:///home/user/";
   for (int i = 0; i < 10; ++i) folder += "%E7%BD%91";

@@ -18,6 +18,7 @@
 #include "RecordingBrowser.h"
 #include "TempFolder.h"
 #include "app/FindReplace.h"
+#include "app/Preview.h"
 #include "help/Updater.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
@@ -67,9 +68,7 @@ class EditingEdgesTest : public MainWindowFixture {
 
 // The preview follows every change of the source while it is shown: the Replace box stays up
 // when the user goes to the 预览 tab, and its buttons still change the source.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// the preview keeps the text from before a Replace made from the box while it is shown.
-TEST_F(EditingEdgesTest, DISABLED_ReplaceFromTheBoxWhileThePreviewIsShownRefreshesIt) {
+TEST_F(EditingEdgesTest, ReplaceFromTheBoxWhileThePreviewIsShownRefreshesIt) {
   auto browser = std::make_unique<TRecordingBrowser>();
   TRecordingBrowser& urls = *browser;
   Window->SetPreviewBrowser(std::move(browser));
@@ -93,9 +92,7 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceFromTheBoxWhileThePreviewIsShownRefresh
 
 // A link to a place in the page itself (a table of contents) moves in the preview, as it does in a
 // browser showing the saved file: it is not handed to the desktop as the page's folder.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// a link to #end is handed to the desktop as the page's folder.
-TEST_F(EditingEdgesTest, DISABLED_InPageLinkStaysInThePreview) {
+TEST_F(EditingEdgesTest, InPageLinkStaysInThePreview) {
 #ifdef _WIN32
   GTEST_SKIP() << "Wine here has no browser engine";
 #endif
@@ -111,11 +108,17 @@ TEST_F(EditingEdgesTest, DISABLED_InPageLinkStaysInThePreview) {
     wxString result;
     return view->RunScript(wxString::FromUTF8(text), &result) ? Utf8(result) : std::string();
   };
-  ASSERT_TRUE(WaitUntil([&] { return !view->IsBusy() && script("document.readyState") == "complete"; }, 20000));
+  // The view shows about:blank, complete, until the page's load has begun: the page's own link
+  // tells that the page is there.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !view->IsBusy() && script("document.getElementById('toc') ? document.readyState : ''") == "complete"; },
+      20000));
   script("document.getElementById('toc').click()");
   WaitUntil([&] { return !User.Opened.empty(); }, 1500);
   EXPECT_TRUE(User.Opened.empty()) << User.Opened.front();
   EXPECT_NE(script("String(window.scrollY)"), "0");
+  // Still the preview's copy, which holds the text being edited, not the saved file.
+  EXPECT_EQ(Utf8(view->GetCurrentURL()), PreviewUrl(Window->PreviewFile()) + "#end");
 }
 
 // Replace All beside bytes that are no character of the page's encoding: what Save writes reads
@@ -164,9 +167,7 @@ TEST_F(EditingEdgesTest, FailedSaveLeavesNoSavedNote) {
 #ifndef _WIN32
 // A file's name is the user's to see, but it is no text of the program's: a name that is not
 // UTF-8 still gives a title, and control characters (a line break, an escape) do not reach it.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// a name that is not UTF-8 gives no title; control characters reach it.
-TEST_F(EditingEdgesTest, DISABLED_TitleOfAFileWhoseNameIsNoPlainText) {
+TEST_F(EditingEdgesTest, TitleOfAFileWhoseNameIsNoPlainText) {
   struct TCase {
     const char* Name;
     std::string FileName;
@@ -183,9 +184,7 @@ TEST_F(EditingEdgesTest, DISABLED_TitleOfAFileWhoseNameIsNoPlainText) {
 
 // Replace All of an empty match at each line's end reaches the last line too, when no line break
 // ends the page (as a file saved without one opens).
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// the empty match at the end of a last line without a break is never replaced.
-TEST_F(EditingEdgesTest, DISABLED_ReplaceAllAtLineEndsReachesTheLastLine) {
+TEST_F(EditingEdgesTest, ReplaceAllAtLineEndsReachesTheLastLine) {
   Window->OpenFile(Write("open.htm", "<p>a</p>\r\n<p>b</p>"));
   TFindDialog& box = Ask("$", true, ";", true);
   Press(box.ReplaceAllButton);
@@ -194,9 +193,7 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceAllAtLineEndsReachesTheLastLine) {
 }
 
 // Replace, one match at a time, replaces an empty match as Replace All does.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// Replace passes over empty matches.
-TEST_F(EditingEdgesTest, DISABLED_ReplaceTakesEmptyMatchesOneByOne) {
+TEST_F(EditingEdgesTest, ReplaceTakesEmptyMatchesOneByOne) {
   Window->SourceEditor->SetWholeText(TPageText("a\r\nb\r\n"));
   Window->SourceEditor->GotoPos(0);
   TFindDialog& box = Ask("^", true, "> ", true);
@@ -206,9 +203,9 @@ TEST_F(EditingEdgesTest, DISABLED_ReplaceTakesEmptyMatchesOneByOne) {
 }
 
 // Whole word finds the same words with and without a regular expression.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// a regular expression's whole word knows ASCII letters only.
-TEST_F(EditingEdgesTest, DISABLED_WholeWordIsTheSameWithARegularExpression) {
+TEST_F(EditingEdgesTest, WholeWordIsTheSameWithARegularExpression) {
+  // The pages below are UTF-8 text.
+  Window->SourceEditor->SetEncoding(TPageEncoding{TPageEncoding::Utf8, {}, false});
   struct TCase {
     std::string Page, Word;
     bool Found;
@@ -228,9 +225,7 @@ TEST_F(EditingEdgesTest, DISABLED_WholeWordIsTheSameWithARegularExpression) {
 #ifndef _WIN32
 // 在线升级 with an updater that cannot run (no execute permission, as an unpacked archive or a
 // copy from a FAT stick leaves it): the shell would start nothing and say nothing.
-// Known fault, not mended yet (the GUI suite has no known-fault runs):
-// an updater without execute permission starts nothing and nothing is said.
-TEST(EditingEdgesUpdater, DISABLED_UpdaterThatCannotRunIsSaidSo) {
+TEST(EditingEdgesUpdater, UpdaterThatCannotRunIsSaidSo) {
   TTempFolder folder("quorvel-updater-");
   const fs::path updater = folder.Path() / "PlugInUpdate";
   std::ofstream(updater) << "#!/bin/sh\n";
