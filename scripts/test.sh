@@ -57,7 +57,10 @@ mkdir -p "$run_dir/tmp" "$run_dir/home"
 chmod 755 "$run_dir"
 chmod 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp HOME=$run_dir/home
-unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
+# Mesa's shader cache (the browser engine draws with it on the virtual display) finds the home
+# through the password database, not $HOME: it is named the run's cache folder.
+export XDG_CACHE_HOME=$HOME/.cache
 
 # The Windows build (its packages, wxWidgets for MinGW from source on a fresh machine, then the
 # editor and its tests) is the run's longest piece of work. It runs in the background at the
