@@ -34,6 +34,7 @@
 #include "help/Updater.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
+#include "plugins/PlugInScan.h"
 #include "plugins/PlugInStep.h"
 #include "text/CodePage.h"
 #include "text/TextLines.h"
@@ -87,6 +88,10 @@ const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL�
 const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
 const char* const PiecesNotInEncodingText = "插件返回的文本含有页面编码 %s 无法表示的字符，插件的结果没有合并，文档没有改变。";
 const char* const TypingKeptText = "已撤销插件的修改；之后输入的文字可用 Ctrl+Z 取回。";
+// While the plug-in folder is scanned: the 插件 menu's last item and the status bar's hint.
+const char* const PlugInScanPrefix = "正在加载插件";
+const char* const PlugInScanText = "正在加载插件……";
+const char* const PlugInScanAskingText = "正在加载插件：%s……";
 const char* const DocumentChangedDuringCallText = "插件运行期间文档被修改了，插件的结果没有合并，文档保持修改后的样子。";
 
 // A menu caption that shows name exactly: "&" is no mnemonic, a tab no accelerator, and an
@@ -120,11 +125,11 @@ class TMenuItem : public wxMenuItem {
   int Tag;
 };
 
-TMainWindow::TMainWindow(TInteraction& interaction)
+TMainWindow::TMainWindow(TInteraction& interaction, const std::string& plugInDir)
     : wxFrame(nullptr, wxID_ANY, "Quorvel", wxPoint(177, 116), wxSize(544, 380)),
       NewPageTemplate(TemplateLines),
       FInteraction(interaction) {
-  StartPlugInScan();
+  StartPlugInScan(plugInDir);
   BuildDescription();
   Bind(wxEVT_CLOSE_WINDOW, &TMainWindow::OnCloseWindow, this);
   StartRecoveryKeeping();
@@ -277,13 +282,14 @@ void TMainWindow::BuildEditorMenu() {
   });
 }
 
-void TMainWindow::StartPlugInScan() {
+void TMainWindow::StartPlugInScan(const std::string& plugInDir) {
   // Without the program's own folder there is no plug-in folder: nothing is loaded from elsewhere.
   const std::filesystem::path appDir = GetAppDir();
-  FPlugInDir = appDir.empty() ? std::string() : PathToUtf8(appDir / "PlugIns" / "");
+  FPlugInDir = !plugInDir.empty() ? plugInDir : appDir.empty() ? std::string() : PathToUtf8(appDir / "PlugIns" / "");
   if (FPlugInDir.empty()) return;
   try {
-    FPlugInScan = std::async(std::launch::async, [dir = FPlugInDir] { return ScanPlugIns(dir); });
+    // The news is taken on the window's thread; the scan ends before the window does.
+    FPlugInScan = std::make_unique<TPlugInScan>(FPlugInDir, [this] { CallAfter(&TMainWindow::TakeScanNews); });
   } catch (const std::system_error&) {
     // No thread for it: the scan runs when the menu is built.
   }
@@ -345,19 +351,26 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
 void TMainWindow::OnCreate(wxObject*) {
   FPreviewFile = MakePreviewFileName();
   FPlugInList.clear();
-  // A misbehaving library must not keep the window from opening: its error is reported and
-  // start-up goes on.
-  if (!FPlugInDir.empty()) Run([this] {
-    if (FPlugInScan.valid()) FPlugInList = FPlugInScan.get();
-    else LoadPlugIns(FPlugInDir);
-  });
-  BuildPlugInMenu();
+  if (FPlugInScan) {
+    // The window does not wait for the scan: the menu fills as the libraries answer, and its
+    // last item says which one the scan waits for.
+    FPlugInScanItem = PlugInMenu->Append(wxWindow::NewControlId(), wxString::FromUTF8(PlugInScanText));
+    FPlugInScanItem->Enable(false);
+    StatusBar->SetStatusText(wxString::FromUTF8(PlugInScanText), 0);
+  } else if (!FPlugInDir.empty()) {
+    // A misbehaving library must not keep the window from opening: its error is reported and
+    // start-up goes on.
+    Run([this] { LoadPlugIns(FPlugInDir); });
+    BuildPlugInMenu();
+  }
   FUndoStack = std::make_unique<TUndoStack>();
   FHintRouted = true;
   NewDocument();
 }
 
 void TMainWindow::OnDestroy(wxObject*) {
+  // A scan still running is stopped: the library it waits for is given up with its host.
+  FPlugInScan.reset();
   FPlugInList.clear();
   FUndoStack.reset();
   // The preview's copy of the page is the window's own: it goes with the window, not left in the
@@ -441,23 +454,61 @@ void TMainWindow::ShowEncoding() {
 void TMainWindow::LoadPlugIns(const std::string& Dir) { FPlugInList = ScanPlugIns(Dir); }
 
 void TMainWindow::BuildPlugInMenu() {
-  for (std::size_t i = 0; i < FPlugInList.size(); ++i) {
-    auto* item = new TMenuItem(PlugInMenu, MenuCaptionOf(DocumentToUtf8(FPlugInList[i].Name)),
-                               wxString::FromUTF8(DocumentToUtf8(FPlugInList[i].Description)),
-                               static_cast<int>(i));
-    PlugInMenu->Append(item);
-    FPlugInItems.push_back(item);
-    Bind(
-        wxEVT_MENU,
-        [this, item](wxCommandEvent&) {
-          if (PlugInCallInProgress()) return;
-          // The whole command counts as the call: a close asked for during it waits until the
-          // messages the command shows after the call are closed too.
-          const TPlugInCallScope command(*this);
-          Run([&] { OnPlugIn(item); });
-        },
-        item->GetId());
+  for (std::size_t i = 0; i < FPlugInList.size(); ++i) AddPlugInItem(i);
+}
+
+void TMainWindow::AddPlugInItem(std::size_t index) {
+  auto* item = new TMenuItem(PlugInMenu, MenuCaptionOf(DocumentToUtf8(FPlugInList[index].Name)),
+                             wxString::FromUTF8(DocumentToUtf8(FPlugInList[index].Description)),
+                             static_cast<int>(index));
+  if (FPlugInScanItem != nullptr) PlugInMenu->Insert(PlugInMenu->GetMenuItemCount() - 1, item);
+  else PlugInMenu->Append(item);
+  FPlugInItems.push_back(item);
+  Bind(
+      wxEVT_MENU,
+      [this, item](wxCommandEvent&) {
+        if (PlugInCallInProgress()) return;
+        // The whole command counts as the call: a close asked for during it waits until the
+        // messages the command shows after the call are closed too.
+        const TPlugInCallScope command(*this);
+        Run([&] { OnPlugIn(item); });
+      },
+      item->GetId());
+}
+
+void TMainWindow::TakeScanNews() {
+  // A plug-in's call holds its entry of the list: the news waits until the call has returned.
+  if (!FPlugInScan || FPlugInCalls > 0) return;
+  TPlugInScan::TNews news = FPlugInScan->TakeNews();
+  for (TPlugInInfo& plugIn : news.Found) {
+    FPlugInList.push_back(std::move(plugIn));
+    AddPlugInItem(FPlugInList.size() - 1);
   }
+  if (!news.Done) {
+    ShowScanProgress(news.Asking);
+    return;
+  }
+  FPlugInScan.reset();
+  PlugInMenu->Destroy(FPlugInScanItem);
+  FPlugInScanItem = nullptr;
+  if (StatusBar->GetStatusText(0).StartsWith(wxString::FromUTF8(PlugInScanPrefix)))
+    StatusBar->SetStatusText(wxString::FromUTF8(FAppHint), 0);
+  // A scan that could not run is reported as any start-up error; the window stays.
+  if (news.Error) ReportError(*news.Error);
+}
+
+void TMainWindow::ShowScanProgress(const std::string& asking) {
+  const auto textOf = [&](const wxString& name) {
+    return asking.empty() ? wxString::FromUTF8(PlugInScanText)
+                          : wxString::Format(wxString::FromUTF8(PlugInScanAskingText), name);
+  };
+  const wxString caption = textOf(MenuCaptionOf(asking));
+  if (FPlugInScanItem->GetItemLabel() != caption) FPlugInScanItem->SetItemLabel(caption);
+  // The status bar says it too, unless it shows something else meanwhile (a hint, a note).
+  const wxString text = textOf(wxString::FromUTF8(asking));
+  const wxString shown = StatusBar->GetStatusText(0);
+  if ((shown.empty() || shown.StartsWith(wxString::FromUTF8(PlugInScanPrefix))) && shown != text)
+    StatusBar->SetStatusText(text, 0);
 }
 
 void TMainWindow::OnPlugIn(wxObject* Sender) {
@@ -594,6 +645,8 @@ TMainWindow::TPlugInCallScope::~TPlugInCallScope() {
   // However the call ended, a host it leaves running is looked after: one that ends later is
   // reaped while the window idles.
   if (FWindow.FPlugInCalls == 0 && !FWindow.FHostReaper.IsRunning()) FWindow.FHostReaper.Start(HostReapInterval);
+  // The scan's news held back during the call.
+  if (FWindow.FPlugInCalls == 0 && FWindow.FPlugInScan) FWindow.CallAfter(&TMainWindow::TakeScanNews);
   // A close asked for while the plug-in ran is carried out now, with its question.
   if (FWindow.FPlugInCalls == 0 && FWindow.FCloseRequested) {
     FWindow.FCloseRequested = false;

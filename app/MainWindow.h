@@ -5,7 +5,6 @@
 #include <wx/timer.h>
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +38,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 class TMainWindow : public wxFrame {
  public:
   // Builds the window from its description, then runs OnCreate. The interaction seam must
-  // outlive the window.
-  explicit TMainWindow(TInteraction& interaction);
+  // outlive the window. The plug-ins come from the program's folder, or from plugInDir (UTF-8,
+  // ending in a separator) when one is given.
+  explicit TMainWindow(TInteraction& interaction, const std::string& plugInDir = {});
   ~TMainWindow() override;
 
   // Handlers; each takes the sender and ignores it.
@@ -96,6 +96,12 @@ class TMainWindow : public wxFrame {
   void ReportError(const std::string& message);
   // True while a plug-in's call is in progress.
   bool PlugInCallInProgress() const { return FPlugInCalls > 0; }
+  // True until the scan of the plug-in folder has ended and the 插件 menu is complete. The window
+  // is usable meanwhile; the menu fills as the scan lists each plug-in.
+  bool PlugInScanRunning() const { return FPlugInScan != nullptr; }
+  // The last item of the 插件 menu while the scan runs, saying which library it waits for
+  // (nullptr once the scan has ended).
+  wxMenuItem* PlugInScanItem() const { return FPlugInScanItem; }
 
   // Components, in the order of the window's description.
   wxMenuBar* MenuBar = nullptr;
@@ -162,8 +168,14 @@ class TMainWindow : public wxFrame {
 
   std::filesystem::path MakePreviewFileName();
   void LoadPlugIns(const std::string& Dir);
-  void StartPlugInScan();
+  void StartPlugInScan(const std::string& plugInDir);
   void BuildPlugInMenu();
+  // Adds the menu item of FPlugInList[index], before the scan's own item while that shows.
+  void AddPlugInItem(std::size_t index);
+  // Takes what the scan has found since it was last asked into the menu, and shows what it
+  // waits for; once it has ended, its item and its status text go.
+  void TakeScanNews();
+  void ShowScanProgress(const std::string& asking);
   // Puts the step's text into the editor and snapshot on the undo stack, both or neither. With
   // encoding, the step's text is in it and it becomes the page's; Undo brings the one before back.
   void ApplyStep(const TPageText& before, const struct TPlugInStep& step, const TPageEncoding* encoding = nullptr);
@@ -214,9 +226,10 @@ class TMainWindow : public wxFrame {
 
   TInteraction& FInteraction;
   std::vector<TPlugInInfo> FPlugInList;
-  // The start-up scan of the plug-in folder, run while the window is made (it waits on its host
-  // process); taken when the plug-in menu is built.
-  std::future<std::vector<TPlugInInfo>> FPlugInScan;
+  // The start-up scan of the plug-in folder, on a thread of its own while the window is used;
+  // gone once it has ended. It tells its news through the window's event queue.
+  std::unique_ptr<class TPlugInScan> FPlugInScan;
+  wxMenuItem* FPlugInScanItem = nullptr;  // owned by PlugInMenu
   std::vector<TMenuItem*> FPlugInItems;  // owned by PlugInMenu; index = Tag
   std::string FPlugInDir;
   TPlugInHosts FPlugInHosts;  // one host process per plug-in chosen so far

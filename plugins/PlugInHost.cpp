@@ -63,17 +63,21 @@ std::optional<TPlugInInfo> ListedPlugIn(const THostQueryReply& reply, const std:
 }
 
 // How a library's question at the scan went.
-enum class TScanAnswer { Answered, HostEnded, TimedOut };
+enum class TScanAnswer { Answered, HostEnded, TimedOut, Stopped };
 
 // Asks the library at path in the host for program, starting one when none runs; the answer is
 // awaited until answerBy (when not given: ScanAnswerTime from the question, which sets answerBy).
-// A host that is lost is ended, and the library left out.
+// A host that is lost is ended, and the library left out; so is one asked while stop is set.
 std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const std::filesystem::path& program,
                                        const std::string& path, const std::string& fileName, TScanAnswer& answer,
-                                       std::optional<TClock::time_point>& answerBy) {
+                                       std::optional<TClock::time_point>& answerBy, const std::atomic<bool>& stop) {
   answer = TScanAnswer::HostEnded;
   auto deadline = TClock::now() + HostStartTime;
   const auto tick = [&] {
+    if (stop.load()) {
+      answer = TScanAnswer::Stopped;
+      throw THostLost();
+    }
     if (TClock::now() <= deadline) return;
     answer = TScanAnswer::TimedOut;
     throw THostLost();
@@ -98,6 +102,12 @@ std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const
 }  // namespace
 
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
+  const std::atomic<bool> never{false};
+  return ScanPlugIns(dir, TScanProgress{}, never);
+}
+
+std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir, const TScanProgress& progress,
+                                     const std::atomic<bool>& stop) {
   std::vector<std::string> files;
   for (const std::filesystem::path& file : ListLibraryFiles(PathFromUtf8(dir))) files.push_back(PathToUtf8(file));
   std::sort(files.begin(), files.end(), PlugInFileOrder);
@@ -105,20 +115,25 @@ std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir) {
   std::map<std::filesystem::path, std::unique_ptr<THostClient>> hosts;
   std::vector<TPlugInInfo> plugIns;
   for (const std::string& file : files) {
+    if (stop.load()) break;
     const std::filesystem::path program = HostProgramFor(PathFromUtf8(dir + file));
     if (program.empty()) continue;
+    if (progress.Asking) progress.Asking(file);
     std::unique_ptr<THostClient>& host = hosts[program];
     const bool shared = host != nullptr;
     TScanAnswer answer;
     std::optional<TClock::time_point> answerBy;
-    std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer, answerBy);
+    std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer, answerBy, stop);
+    if (answer == TScanAnswer::Stopped) break;
     // A host that has answered earlier libraries may end from what one of them left behind (a
     // thread still running after its release, say): the library is asked once more, alone,
     // within the time left of its first asking, so a library that ends its host costs the
     // start-up no more than one that hangs.
     if (answer == TScanAnswer::HostEnded && shared && answerBy && TClock::now() < *answerBy)
-      info = QueryInHost(host, program, dir + file, file, answer, answerBy);
-    if (info) plugIns.push_back(std::move(*info));
+      info = QueryInHost(host, program, dir + file, file, answer, answerBy, stop);
+    if (!info) continue;
+    if (progress.Found) progress.Found(*info);
+    plugIns.push_back(std::move(*info));
   }
   return plugIns;
 }

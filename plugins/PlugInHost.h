@@ -4,6 +4,7 @@
 // never the editor.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,18 @@ class TPlugInStoppedError : public TPlugInFaultError {
 // ScanAnswerTime is left out without a word, and the scan goes on with a new host. A missing or
 // unreadable folder gives an empty list. Throws TQuorvelError when no host program starts.
 std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir);
+
+// What a scan run beside the window tells as it goes, on the scanning thread: the library it
+// asks next (its file name), and each plug-in as soon as it is listed.
+struct TScanProgress {
+  std::function<void(const std::string& fileName)> Asking;
+  std::function<void(const TPlugInInfo& plugIn)> Found;
+};
+
+// The scan as above, telling progress as it goes. Once stop is set, the library being asked is
+// given up at once (its host ended) and the scan ends with the plug-ins listed so far.
+std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir, const TScanProgress& progress,
+                                     const std::atomic<bool>& stop);
 
 // A plug-in's start-up answers normally take microseconds; the time allows for a library whose
 // initialisation loads large dependencies from a cold disk on a busy machine, while a library

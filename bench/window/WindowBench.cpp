@@ -9,6 +9,7 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/stc/stc.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
     TSourceEditor& editor = *window->SourceEditor;
     const std::string page = MakePage(megabytes << 20);
     std::printf("page: %zu bytes\n", page.size());
+    // The plug-in menu fills once the folder's scan has ended.
+    while (window->PlugInScanRunning()) {
+      RunUntilIdle();
+      wxMilliSleep(5);
+    }
     RunUntilIdle();
 
     const std::string path = "/tmp/quorvel-window-bench-" + std::to_string(getpid()) + ".htm";

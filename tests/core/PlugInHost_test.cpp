@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,7 @@
 #include "platform/SystemPaths.h"
 #include "plugins/HostClient.h"
 #include "plugins/HtmlMerge.h"
+#include "plugins/PlugInScan.h"
 #include "text/CodePage.h"
 
 #define QUORVEL_NO_PROTOTYPES
@@ -157,6 +162,64 @@ TEST(ScanPlugIns, LibraryThatCrashesExitsOrHangsIsLeftOutAndTheScanGoesOn) {
   for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) listed.push_back(p.Name + " @ " + p.FileName);
   EXPECT_EQ(listed, std::vector<std::string>({"Counter @ " + So("a"), "Echo @ " + So("c"),
                                               "NullDereference @ " + So("f")}));
+}
+
+// The scan beside the window tells each library as it asks it and each plug-in as soon as it is
+// listed; ended early, it gives up the library it waits for at once, with that library's host.
+TEST(PlugInScan, TellsItsNewsAsItGoesAndEndsAtOnceWhenStopped) {
+  TEnvironment hangAtLoad("QUORVEL_TEST_HANG_AT_LOAD");
+  TPlugInFolder folder;
+  folder.Add("Counter", So("a"));
+  folder.Add("HangAtLoad", So("b"));
+  folder.Add("Echo", So("c"));
+  std::mutex lock;
+  std::condition_variable changed;
+  int changes = 0;
+  auto scan = std::make_unique<TPlugInScan>(folder.Dir(), [&] {
+    const std::lock_guard<std::mutex> hold(lock);
+    ++changes;
+    changed.notify_all();
+  });
+  // Until the scan waits for the hanging library, gathering what it tells.
+  std::vector<TPlugInInfo> found;
+  TPlugInScan::TNews news;
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(20), [&] {
+      news = scan->TakeNews();
+      found.insert(found.end(), news.Found.begin(), news.Found.end());
+      return news.Asking == So("b");
+    }));
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Name, "Counter");
+  EXPECT_FALSE(news.Done);
+  const auto stopAt = std::chrono::steady_clock::now();
+  scan.reset();
+  // Not when the library's time to answer has run out.
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, ScanAnswerTime);
+}
+
+TEST(PlugInScan, EndsWithEveryPlugInListedInOrder) {
+  TPlugInFolder folder;
+  folder.Add("Counter", So("a"));
+  folder.Add("Echo", So("b"));
+  std::atomic<int> changes{0};
+  TPlugInScan scan(folder.Dir(), [&] { ++changes; });
+  std::vector<std::string> names;
+  TPlugInScan::TNews news;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    news = scan.TakeNews();
+    for (const TPlugInInfo& plugIn : news.Found) names.push_back(plugIn.Name);
+  } while (!news.Done && std::chrono::steady_clock::now() < giveUp);
+  ASSERT_TRUE(news.Done);
+  EXPECT_EQ(names, (std::vector<std::string>{"Counter", "Echo"}));
+  EXPECT_FALSE(news.Error.has_value());
+  EXPECT_TRUE(news.Asking.empty());
+  // Asking twice, finding twice and the end.
+  EXPECT_EQ(changes.load(), 5);
 }
 
 // ---- Invocation --------------------------------------------------------------------------

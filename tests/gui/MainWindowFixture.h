@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "Keys.h"
 #include "ScriptedInteraction.h"
 #include "TempFolder.h"
 #include "app/SourceEditor.h"
@@ -29,9 +30,18 @@ inline std::string PlugInFile(const std::string& name) {
 #endif
 }
 
+// Lets the window's scan of the plug-in folder end, as it does while the user looks on: the
+// 插件 menu is then complete.
+inline void WaitForPlugInMenu(TMainWindow& window) {
+  ASSERT_TRUE(WaitUntil([&] { return !window.PlugInScanRunning(); }, 60000)) << "the plug-in scan never ended";
+}
+
 class MainWindowFixture : public testing::Test {
 protected:
-  void SetUp() override { Window = new TMainWindow(User); }
+  void SetUp() override {
+    Window = new TMainWindow(User);
+    WaitForPlugInMenu(*Window);
+  }
   void TearDown() override {
     if (!WindowClosed()) Window->Destroy();
     wxTheApp->ProcessPendingEvents();

@@ -203,6 +203,7 @@ void CloseDuringACallThatEndsInABox(bool typeDuringTheCall) {
   bool formDeleted = false;
   user.FormDeleted = &formDeleted;
   auto* window = new TMainWindow(user);
+  WaitForPlugInMenu(*window);
   window->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
     if (event.GetEventObject() == window) formDeleted = true;
     event.Skip();
