@@ -80,6 +80,14 @@ const char* const OpenDialogTitle = "打开网页";
 const char* const SaveDialogTitle = "保存网页";
 const char* const SaveAsDialogTitle = "另存为";
 const char* const ReplaceFileQuestion = "“%s”已经存在，是否替换它？";
+const char* const RecoveredFileChangedText =
+    "文件“%s”在这份恢复的网页之后已在磁盘上被修改。保存时会先询问是否覆盖它；也可以用“另存为”保存到别处。";
+const char* const RecoveredFileMaybeChangedText =
+    "无法确定文件“%s”在这份恢复的网页之后是否在磁盘上被修改过。保存时会先询问是否覆盖它；也可以用“另存为”保存到别处。";
+const char* const OverwriteChangedFileQuestion =
+    "文件“%s”在这份恢复的网页之后已在磁盘上被修改。\n\n是否用这份网页覆盖它？选“否”不保存。";
+const char* const OverwriteMaybeChangedFileQuestion =
+    "文件“%s”在这份恢复的网页之后可能已在磁盘上被修改。\n\n是否用这份网页覆盖它？选“否”不保存。";
 const char* const ReplaceFileCaption = "确认保存";
 
 wxString FileFilter() { return wxString::FromUTF8(HtmlFilter) + wxFileSelectorDefaultWildcardStr; }
@@ -300,7 +308,10 @@ void TMainWindow::StartRecoveryKeeping() {
   FRecovery = std::make_unique<TRecoveryKeeper>(
       folder.empty() ? nullptr : std::make_unique<TRecoveryStore>(folder),
       [this] { return SourceEditor->GetModified(); },
-      [this] { return TRecoveryPage{SourceEditor->CopyUtf8Text(), SourceEditor->Encoding(), FFileName}; },
+      [this] {
+        return TRecoveryPage{SourceEditor->CopyUtf8Text(), SourceEditor->Encoding(), FFileName, FFileStamp,
+                             FFileStampKnown};
+      },
       [this](const std::string& error) {
         StatusBar->SetStatusText(wxString::Format(wxString::FromUTF8(RecoveryFailedNote), wxString::FromUTF8(error)));
       });
@@ -340,12 +351,36 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
   FUndoStack->Clear();
   FUndoEncodings.clear();
   FFileName = copy.FileName;
+  FFileStamp = copy.FileStamp;
+  FFileStampKnown = copy.FileStampKnown;
   SourceEditor->MarkModified();
   FRecovery->Adopt(copy);
   ShowEncoding();
   ShowTitle();
   ShowCaretPlace();
   RefreshPreview();
+  // A file changed since the copy's editor last read or wrote it holds someone's work too.
+  const std::optional<TFileStamp> now = FFileName.empty() ? std::nullopt : FileStampOf(FFileName);
+  if (!now) FOverwriteQuestion = TOverwriteQuestion::NotAsked;
+  else if (!copy.FileStampKnown) FOverwriteQuestion = TOverwriteQuestion::MaybeChanged;
+  else if (now != copy.FileStamp) FOverwriteQuestion = TOverwriteQuestion::Changed;
+  if (FOverwriteQuestion == TOverwriteQuestion::NotAsked) return;
+  const char* const text =
+      FOverwriteQuestion == TOverwriteQuestion::Changed ? RecoveredFileChangedText : RecoveredFileMaybeChangedText;
+  FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(text), WxOfPath(FFileName)).utf8_string());
+}
+
+bool TMainWindow::MayOverwriteChangedFile() {
+  const char* const question = FOverwriteQuestion == TOverwriteQuestion::Changed ? OverwriteChangedFileQuestion
+                                                                                 : OverwriteMaybeChangedFileQuestion;
+  return FInteraction.AskYesNo(wxString::Format(wxString::FromUTF8(question), WxOfPath(FFileName)).utf8_string(),
+                               ReplaceFileCaption) == IdYes;
+}
+
+void TMainWindow::KeepFileStamp(const std::filesystem::path& path) {
+  FFileStamp = FileStampOf(path);
+  FFileStampKnown = true;
+  FOverwriteQuestion = TOverwriteQuestion::NotAsked;
 }
 
 void TMainWindow::OnCreate(wxObject*) {
@@ -432,6 +467,7 @@ void TMainWindow::NewDocument() {
   FUndoStack->Clear();
   FUndoEncodings.clear();
   FFileName.clear();
+  KeepFileStamp({});
   ShowTitle();
   ShowCaretPlace();
   RefreshPreview();
@@ -704,6 +740,7 @@ void TMainWindow::OpenFile(const std::filesystem::path& path) {
   SourceEditor->LoadFileText(std::move(bytes), encoding);
   ShowEncoding();
   FFileName = path;
+  KeepFileStamp(path);
   ShowTitle();
   ShowCaretPlace();
   RefreshPreview();
@@ -714,8 +751,10 @@ void TMainWindow::OnSave(wxObject*) { SaveDocument(); }
 void TMainWindow::OnSaveAs(wxObject*) { SaveDocumentAs(); }
 
 bool TMainWindow::SaveDocument() {
-  if (!FFileName.empty()) return WriteDocument(FFileName);
-  return SaveDocumentAs();
+  if (FFileName.empty()) return SaveDocumentAs();
+  // Answered No, the save is abandoned as a cancelled one: the page stays, for Save As.
+  if (FOverwriteQuestion != TOverwriteQuestion::NotAsked && !MayOverwriteChangedFile()) return false;
+  return WriteDocument(FFileName);
 }
 
 bool TMainWindow::SaveDocumentAs() {
@@ -758,6 +797,7 @@ bool TMainWindow::WriteDocument(const std::filesystem::path& path) {
     throw TQuorvelError("Cannot create file \"" + PathToUtf8(path) + "\". " + error.what() + "; nothing was written");
   }
   SaveFileBytes(path, bytes.View());
+  KeepFileStamp(path);
   if (*encoding != SourceEditor->Encoding()) {
     SourceEditor->SetEncoding(*encoding);
     ShowEncoding();

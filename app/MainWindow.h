@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/TemplateText.h"
+#include "platform/FileStamp.h"
 #include "plugins/PlugInHost.h"
 #include "plugins/PlugInStep.h"
 #include "text/PageEncoding.h"
@@ -216,8 +217,13 @@ class TMainWindow : public wxFrame {
   bool SaveDocument();
   // Saves the document under a name the user chooses, which becomes the document's file.
   bool SaveDocumentAs();
-  // Puts a recovery copy into the editor as a modified page.
+  // Puts a recovery copy into the editor as a modified page; tells the user when its file was
+  // changed on the disk since, and Save then asks before it overwrites the file.
   void RecoverPage(const struct TRecoveryCopy& copy);
+  // Asks whether the file changed on the disk since the recovered page's copy may be overwritten.
+  bool MayOverwriteChangedFile();
+  // Takes the stamp of the page's file as the window reads or writes it.
+  void KeepFileStamp(const std::filesystem::path& path);
   // Asks whether to save a modified document before it is dropped; false when the document
   // must stay (the user chose Yes and the save was cancelled).
   bool SaveChangesBeforeDropping();
@@ -244,6 +250,11 @@ class TMainWindow : public wxFrame {
   std::vector<TPageEncoding> FUndoEncodings;
   std::unique_ptr<TEncodingMenu> FEncodingMenu;
   std::filesystem::path FFileName;
+  // FFileName as the window (or the editor whose copy it recovered) last read or wrote it.
+  std::optional<TFileStamp> FFileStamp;
+  bool FFileStampKnown = true;
+  // The recovered page's file was changed on the disk since (or may have been): Save asks first.
+  enum class TOverwriteQuestion { NotAsked, Changed, MaybeChanged } FOverwriteQuestion = TOverwriteQuestion::NotAsked;
   // The recovery copy of the page while it has changes not saved.
   std::unique_ptr<class TRecoveryKeeper> FRecovery;
   std::string FAppHint;

@@ -78,7 +78,10 @@ void TRecoveryKeeper::StartWrite(TRecoveryPage page) {
     FWriter = std::thread([this, page = std::move(page), generation] {
       std::string failure;
       try {
-        FStore->Write(MakeRecoveryCopy(page.Utf8, page.Encoding, page.FileName), generation);
+        TRecoveryCopy copy = MakeRecoveryCopy(page.Utf8, page.Encoding, page.FileName);
+        copy.FileStamp = page.FileStamp;
+        copy.FileStampKnown = page.FileStampKnown;
+        FStore->Write(copy, generation);
       } catch (const std::exception& error) {
         failure = error.what();
       }

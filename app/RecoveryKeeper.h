@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,9 @@ struct TRecoveryPage {
   std::string Utf8;  // the editor's text
   TPageEncoding Encoding;
   std::filesystem::path FileName;
+  // The file as the window last read or wrote it; see TRecoveryCopy.
+  std::optional<TFileStamp> FileStamp;
+  bool FileStampKnown = true;
 };
 
 // The copy is written on a thread of its own about a second after typing pauses, and at the

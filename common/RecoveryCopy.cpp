@@ -10,7 +10,9 @@
 
 namespace {
 
-const std::string_view FormatLine = "Quorvel recovery copy 1\n";
+const std::string_view FormatLine = "Quorvel recovery copy 2\n";
+// The first format: the same without the file's stamp.
+const std::string_view FirstFormatLine = "Quorvel recovery copy 1\n";
 
 struct TKindName {
   TPageEncoding::TKind Kind;
@@ -53,6 +55,28 @@ std::optional<std::string_view> TakeField(std::string_view& rest, std::string_vi
   return value;
 }
 
+// "<modified> <size>", empty for no file, "?" when not known.
+std::string StampText(const TRecoveryCopy& copy) {
+  if (!copy.FileStampKnown) return "?";
+  if (!copy.FileStamp) return {};
+  return std::to_string(copy.FileStamp->Modified) + " " + std::to_string(copy.FileStamp->Size);
+}
+
+// Whether text is a stamp's form; into stamp and known when it is.
+bool ReadStamp(std::string_view text, std::optional<TFileStamp>& stamp, bool& known) {
+  stamp.reset();
+  known = text != "?";
+  if (text.empty() || !known) return true;
+  TFileStamp read;
+  const char* const end = text.data() + text.size();
+  const auto [afterTime, timeError] = std::from_chars(text.data(), end, read.Modified);
+  if (timeError != std::errc() || afterTime == end || *afterTime != ' ') return false;
+  const auto [afterSize, sizeError] = std::from_chars(afterTime + 1, end, read.Size);
+  if (sizeError != std::errc() || afterSize != end || afterSize == afterTime + 1) return false;
+  stamp = read;
+  return true;
+}
+
 }  // namespace
 
 TRecoveryCopy MakeRecoveryCopy(std::string_view utf8, const TPageEncoding& encoding,
@@ -69,6 +93,7 @@ TRecoveryCopy MakeRecoveryCopy(std::string_view utf8, const TPageEncoding& encod
 std::string EncodeRecoveryCopy(const TRecoveryCopy& copy) {
   std::string out(FormatLine);
   PutField(out, "name", PathToUtf8(copy.FileName));
+  PutField(out, "file", StampText(copy));
   PutField(out, "encoding", NameOfKind(copy.Encoding.Kind));
   PutField(out, "charset", copy.Encoding.CharsetName);
   PutField(out, "marked", copy.Encoding.Marked ? "1" : "0");
@@ -78,9 +103,16 @@ std::string EncodeRecoveryCopy(const TRecoveryCopy& copy) {
 }
 
 std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
-  if (file.substr(0, FormatLine.size()) != FormatLine) return std::nullopt;
+  const bool first = file.substr(0, FirstFormatLine.size()) == FirstFormatLine;
+  if (!first && file.substr(0, FormatLine.size()) != FormatLine) return std::nullopt;
   std::string_view rest = file.substr(FormatLine.size());
   const auto name = TakeField(rest, "name");
+  std::optional<TFileStamp> stamp;
+  bool stampKnown = false;
+  if (!first) {
+    const auto stampText = TakeField(rest, "file");
+    if (!stampText || !ReadStamp(*stampText, stamp, stampKnown)) return std::nullopt;
+  }
   const auto kind = TakeField(rest, "encoding");
   const auto charset = TakeField(rest, "charset");
   const auto marked = TakeField(rest, "marked");
@@ -96,5 +128,7 @@ std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
   copy.Encoding.Marked = *marked == "1";
   copy.Utf8Text = *form == "utf-8";
   copy.Bytes = std::string(*page);
+  copy.FileStamp = stamp;
+  copy.FileStampKnown = stampKnown;
   return copy;
 }

@@ -39,12 +39,15 @@ const std::string Utf8Chinese = "\xe4\xb8\xad\xe6\x96\x87";
 
 TEST(RecoveryCopy, EveryFieldComesBackAsItWas) {
   const std::vector<TRecoveryCopy> copies = {
-      {PathFromUtf8("/网页/首页 1.htm"), TPageEncoding{}, false, "<p>" + GbChinese + "</p>\r\n"},
+      {PathFromUtf8("/网页/首页 1.htm"), TPageEncoding{}, false, "<p>" + GbChinese + "</p>\r\n",
+       TFileStamp{1765000000123456789, 4096}},
+      {PathFromUtf8("/old.htm"), TPageEncoding{}, false, "a", TFileStamp{-116444736000000000, 0}},
       {{}, TPageEncoding{TPageEncoding::Utf8Bom, {}, false}, false, "\xef\xbb\xbf" "a\r\n"},
       {PathFromUtf8("a\nname 3\n.htm"), TPageEncoding::OfCharset("windows-1252"), true, Utf8Chinese},
       {PathFromUtf8("u.htm"), TPageEncoding{TPageEncoding::Utf16Le, {}, true}, false, "\xff\xfe<\0"s},
       {PathFromUtf8("z.htm"), TPageEncoding{TPageEncoding::Utf16Be, {}, false}, false, "page 9\n\0\r\n"s},
       {{}, TPageEncoding{TPageEncoding::Utf8, {}, false}, false, ""},
+      {PathFromUtf8("/unknown.htm"), TPageEncoding{}, false, "b", std::nullopt, false},
   };
   for (const TRecoveryCopy& copy : copies) {
     const std::optional<TRecoveryCopy> back = DecodeRecoveryCopy(EncodeRecoveryCopy(copy));
@@ -54,8 +57,8 @@ TEST(RecoveryCopy, EveryFieldComesBackAsItWas) {
 }
 
 TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
-  const std::string whole =
-      EncodeRecoveryCopy({PathFromUtf8("/p.htm"), TPageEncoding{}, false, "<html>\r\n" + GbChinese});
+  const std::string whole = EncodeRecoveryCopy(
+      {PathFromUtf8("/p.htm"), TPageEncoding{}, false, "<html>\r\n" + GbChinese, TFileStamp{1765000000, 12}});
   // Cut short anywhere, as by a power loss in the middle of a write that was not atomic.
   for (std::size_t length = 0; length < whole.size(); ++length)
     EXPECT_FALSE(DecodeRecoveryCopy(std::string_view(whole).substr(0, length))) << length;
@@ -63,7 +66,28 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
   std::string otherKind = whole;
   otherKind.replace(otherKind.find("codepage"), 8, "ebcdic!!");
   EXPECT_FALSE(DecodeRecoveryCopy(otherKind));
-  EXPECT_FALSE(DecodeRecoveryCopy("Quorvel recovery copy 2\n" + whole.substr(whole.find('\n') + 1)));
+  EXPECT_FALSE(DecodeRecoveryCopy("Quorvel recovery copy 3\n" + whole.substr(whole.find('\n') + 1)));
+  for (const char* stamp : {"1765000000", "1765000000 ", " 12", "x 12", "1765000000 12x", "1765000000  12", "??"}) {
+    std::string badStamp = whole;
+    const std::size_t at = badStamp.find("file ");
+    badStamp.replace(at, badStamp.find('\n', badStamp.find('\n', at) + 1) - at,
+                     "file " + std::to_string(std::string(stamp).size()) + "\n" + stamp);
+    EXPECT_FALSE(DecodeRecoveryCopy(badStamp)) << stamp;
+  }
+}
+
+// Copies that editors before the file's stamp left are still offered, with the stamp unknown.
+TEST(RecoveryCopy, ACopyOfTheFirstFormatIsReadWithoutAStamp) {
+  const std::optional<TRecoveryCopy> copy = DecodeRecoveryCopy(
+      "Quorvel recovery copy 1\nname 6\n/p.htm\nencoding 8\ncodepage\ncharset 0\n\nmarked 1\n0\nform 4\npage\n"
+      "page 3\nabc\n");
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->FileName, PathFromUtf8("/p.htm"));
+  EXPECT_EQ(copy->Bytes, "abc");
+  EXPECT_FALSE(copy->FileStamp.has_value());
+  EXPECT_FALSE(copy->FileStampKnown);
+  // Written again in the current format, it still says the stamp is not known.
+  EXPECT_EQ(DecodeRecoveryCopy(EncodeRecoveryCopy(*copy)), copy);
 }
 
 TEST(RecoveryCopy, HoldsThePageAsItsFileWouldOrTheTypedTextWhenItsEncodingCannot) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TempFolder.h"
 #include "app/RecoveryKeeper.h"
 #include "common/RecoveryStore.h"
+#include "platform/FileStamp.h"
 #include "platform/SystemPaths.h"
 #include "ui/AskYesNo.h"
 
@@ -287,6 +289,82 @@ TEST_F(RecoveryTest, TheStartOffersALeftPageYesRecoversItNoDiscardsItAndEscapeKe
     EXPECT_EQ(ReadAll(page), left.Bytes);
     EXPECT_TRUE(CopiesIn(Folder).empty());
   }
+}
+
+// A recovered page whose file was changed on the disk after its copy's editor last read or wrote
+// it: the user is told at once, and Save asks before it overwrites the newer file (No leaves the
+// file and the page as they are). A file as the copy knew it, or one gone since, is saved without
+// a word.
+TEST_F(RecoveryTest, SaveAsksBeforeARecoveredPageOverwritesAFileChangedSince) {
+  const fs::path page = Pages.Path() / PathFromUtf8("首页.htm");
+  struct TCase {
+    const char* Name;
+    std::function<void(TRecoveryCopy&)> Since;  // what happened after the copy was made
+    const char* Told;                           // in the message at recovery, and asked at Save
+  };
+  const TCase cases[] = {
+      {"unchanged", [](TRecoveryCopy&) {}, nullptr},
+      {"rewritten", [&](TRecoveryCopy&) { WritePage(page, "<p>newer, by another program</p>\r\n"); },
+       "已在磁盘上被修改"},
+      {"same size, later time",
+       [&](TRecoveryCopy&) { fs::last_write_time(page, fs::last_write_time(page) + std::chrono::seconds(10)); },
+       "已在磁盘上被修改"},
+      {"copy of the first format", [](TRecoveryCopy& copy) { copy.FileStampKnown = false; }, "是否在磁盘上被修改过"},
+      {"removed", [&](TRecoveryCopy&) { fs::remove(page); }, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const fs::path& copy : CopiesIn(Folder)) fs::remove(copy);
+    WritePage(page, GbPage);
+    TRecoveryCopy left{page, TPageEncoding{}, false, GbPage + "<p>unsaved</p>", FileStampOf(page)};
+    ASSERT_TRUE(left.FileStamp.has_value());
+    c.Since(left);
+    LeaveCopy(Folder, left);
+    const std::string onDisk = fs::exists(page) ? ReadAll(page) : std::string();
+    User.Messages.clear();
+    User.Questions.clear();
+    User.YesNoAnswers.push_back(IdYes);
+    ASSERT_TRUE(Window->OfferRecovery());
+    EXPECT_TRUE(Window->SourceEditor->GetModified());
+    if (c.Told == nullptr) {
+      EXPECT_TRUE(User.Messages.empty());
+    } else {
+      ASSERT_EQ(User.Messages.size(), 1u);
+      EXPECT_NE(User.Messages[0].find(c.Told), std::string::npos) << User.Messages[0];
+      EXPECT_NE(User.Messages[0].find(PathToUtf8(page)), std::string::npos);
+      User.YesNoAnswers.push_back(IdNo);
+      Choose(Window->SaveItem);
+      ASSERT_EQ(User.Questions.size(), 2u);
+      EXPECT_NE(User.Questions[1].Text.find("覆盖"), std::string::npos);
+      EXPECT_EQ(ReadAll(page), onDisk) << "the newer file was overwritten";
+      EXPECT_TRUE(Window->SourceEditor->GetModified());
+      User.YesNoAnswers.push_back(IdYes);
+    }
+    Choose(Window->SaveItem);
+    EXPECT_EQ(ReadAll(page), left.Bytes);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    // Once written, the file is the window's own again: the next Save asks nothing.
+    const std::size_t questions = User.Questions.size();
+    Type("<p>more</p>");
+    Choose(Window->SaveItem);
+    EXPECT_EQ(User.Questions.size(), questions);
+    EXPECT_EQ(ReadAll(page), left.Bytes + "<p>more</p>");
+  }
+}
+
+// The window's copy records the file as the window opened it, whatever happens to it later.
+TEST_F(RecoveryTest, TheCopyRecordsTheFileAsTheWindowOpenedIt) {
+  const fs::path page = Pages.Path() / PathFromUtf8("首页.htm");
+  WritePage(page, GbPage);
+  Open(page);
+  const std::optional<TFileStamp> opened = FileStampOf(page);
+  WritePage(page, "<p>newer, by another program</p>\r\n");
+  Type("<p>typed</p>");
+  ASSERT_TRUE(CopyCatchesUp());
+  const auto copy = DecodeRecoveryCopy(ReadAll(CopiesIn(Folder).front()));
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_TRUE(copy->FileStampKnown);
+  EXPECT_EQ(copy->FileStamp, opened);
 }
 
 #ifndef _WIN32
