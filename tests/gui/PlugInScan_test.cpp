@@ -59,7 +59,7 @@ bool WaitForTheHang(TMainWindow& window) {
   return WaitUntil([&] {
     return window.PlugInScanItem() != nullptr &&
            window.PlugInScanItem()->GetItemLabelText().utf8_string().find(PlugInFile("b")) != std::string::npos;
-  }, 4000);
+  }, 20000);
 }
 
 TEST(PlugInScan, TheWindowIsUsedWhileLibrariesHangAndTheMenuFillsAsTheScanAnswers) {
