@@ -3,6 +3,7 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>  // windows.h as the toolkit includes it
+#include <wx/msw/private.h>  // wxFindWinFromHandle
 
 #include <string_view>
 #else
@@ -15,7 +16,9 @@
 // Brings the visible message box to the front for the keyboard; false while there is none.
 #ifdef __WXMSW__
 // The box is a visible window of the system's dialog class made by this thread: hidden dialogs
-// (a file dialog kept for later) and other programs' boxes are passed over.
+// (a file dialog kept for later), other programs' boxes and the toolkit's own dialogs are passed
+// over. Every wxDialog is of that class too: the plug-in's still-running box, which a close during
+// a call brings at once, would otherwise take the key meant for the message after the call.
 inline bool FrontMessageBox() {
   HWND box = nullptr;
   EnumThreadWindows(
@@ -23,7 +26,8 @@ inline bool FrontMessageBox() {
       [](HWND window, LPARAM found) -> BOOL {
         wchar_t name[16] = L"";
         GetClassNameW(window, name, 16);
-        if (!IsWindowVisible(window) || std::wstring_view(name) != L"#32770") return TRUE;
+        if (!IsWindowVisible(window) || std::wstring_view(name) != L"#32770" || wxFindWinFromHandle(window) != nullptr)
+          return TRUE;
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
       },
