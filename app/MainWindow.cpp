@@ -418,8 +418,10 @@ void TMainWindow::OnExit(wxObject*) { Close(); }
 
 void TMainWindow::OnCloseWindow(wxCloseEvent& event) {
   if (FPlugInCalls > 0) {
-    // The window must outlive the plug-in's call: the close waits until the call returns.
+    // The window must outlive the plug-in's call: the close waits until the call returns, and
+    // the user is offered to stop the plug-in meanwhile.
     FCloseRequested = true;
+    if (FPlugInWait != nullptr) FPlugInWait->OfferStop();
     if (event.CanVeto()) event.Veto();
     return;
   }
@@ -588,7 +590,7 @@ std::optional<TPagePieces> TMainWindow::CallPlugIn(const TPlugInInfo& plugIn, co
     try {
       // The plug-in runs in its host; meanwhile the window paints, takes no input and after a
       // while offers to stop the plug-in. The box is gone before any message shows.
-      TPlugInWait wait(this, DocumentToUtf8(plugIn.Name));
+      TPlugInWait wait(this, DocumentToUtf8(plugIn.Name), &FPlugInWait);
       result = FPlugInHosts.Invoke(FPlugInDir, plugIn, NativeHandleOf(this), selection.View(),
                                    [&wait](std::chrono::milliseconds elapsed, long host) { return wait(elapsed, host); });
     } catch (const TPlugInLoadError& error) {

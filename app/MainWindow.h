@@ -29,6 +29,7 @@ class TSourceEditor;
 class TEncodingMenu;
 class TInteraction;
 class TPreviewBrowser;
+class TPlugInWait;
 
 // A menu item that carries a number, as the plug-in items carry their plug-in's index.
 class TMenuItem;
@@ -263,6 +264,8 @@ class TMainWindow : public wxFrame {
   bool FHintRouted = false;
   int FPlugInCalls = 0;
   bool FCloseRequested = false;
+  // The waiter of the plug-in call in progress, nullptr between calls.
+  TPlugInWait* FPlugInWait = nullptr;
 };
 
 template <typename Handler>

@@ -43,8 +43,12 @@ class TInputFilter : public wxEventFilter {
 
 }  // namespace
 
-TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName)
-    : FMainWindow(mainWindow), FPlugInName(plugInName), FInputFilter(std::make_unique<TInputFilter>(FBox)) {
+TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName, TPlugInWait** current)
+    : FMainWindow(mainWindow),
+      FPlugInName(plugInName),
+      FCurrent(current),
+      FInputFilter(std::make_unique<TInputFilter>(FBox)) {
+  if (FCurrent != nullptr) *FCurrent = this;
   wxEvtHandler::AddFilter(FInputFilter.get());
   if (wxEventLoopBase::GetActive() == nullptr && wxTheApp != nullptr) {
     FOwnLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
@@ -53,6 +57,7 @@ TPlugInWait::TPlugInWait(wxWindow* mainWindow, const std::string& plugInName)
 }
 
 TPlugInWait::~TPlugInWait() {
+  if (FCurrent != nullptr) *FCurrent = nullptr;
   CloseBox();
   wxEvtHandler::RemoveFilter(FInputFilter.get());
   FOwnLoopActive.reset();
@@ -60,9 +65,14 @@ TPlugInWait::~TPlugInWait() {
 
 TWaitAnswer TPlugInWait::operator()(std::chrono::milliseconds elapsed, long hostProcess) {
   FElapsed = elapsed;
+  if (FStopOffered) {
+    FStopOffered = false;
+    FBoxForced = true;
+    if (FBox == nullptr) ShowBox();
+  }
   // A plug-in waiting in its own window for the user is not hung; the box would only hide it.
   // Looking costs the window system a round trip per window, so it is done a few times a second.
-  if (elapsed >= FBoxDue && elapsed >= FNextLook) {
+  if (!FBoxForced && elapsed >= FBoxDue && elapsed >= FNextLook) {
     FNextLook = elapsed + LookInterval;
     // Once its window has gone, the plug-in gets the whole delay again to finish its work before
     // the box comes: the user has just answered it, and the call usually ends at once.
@@ -95,6 +105,7 @@ void TPlugInWait::ShowBox() {
   stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FStopAsked = true; });
   const auto keepWaiting = [this] {
     FBoxDue = FElapsed + BoxAgainAfter;
+    FBoxForced = false;
     CloseBox();
   };
   wait->Bind(wxEVT_BUTTON, [keepWaiting](wxCommandEvent&) { keepWaiting(); });

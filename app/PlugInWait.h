@@ -1,7 +1,7 @@
 // The main window's waiter while a plug-in call runs in its host: the window keeps painting and
 // takes no keyboard or mouse input (menu commands reach the window, which refuses them during a
-// call), and a call that runs long without a window of its own gets a small box
-// offering to stop it.
+// call), and a call that runs long without a window of its own, or one the user wants to close
+// the window during, gets a small box offering to stop it.
 #pragma once
 
 #include <chrono>
@@ -27,8 +27,9 @@ class TPlugInWait {
   // How long a call runs before the box is offered.
   static constexpr std::chrono::milliseconds BoxDelay{2000};
 
-  // plugInName in UTF-8. mainWindow must outlive the waiter.
-  TPlugInWait(wxWindow* mainWindow, const std::string& plugInName);
+  // plugInName in UTF-8. mainWindow must outlive the waiter. current, when given, points to the
+  // waiter while it lives.
+  TPlugInWait(wxWindow* mainWindow, const std::string& plugInName, TPlugInWait** current = nullptr);
   ~TPlugInWait();
   TPlugInWait(const TPlugInWait&) = delete;
   TPlugInWait& operator=(const TPlugInWait&) = delete;
@@ -39,12 +40,18 @@ class TPlugInWait {
   // The box while it shows, nullptr otherwise.
   wxDialog* Box() const { return FBox; }
 
+  // The user asked to close the main window: the box comes at once and stays until answered,
+  // even while the plug-in shows a window of its own, since one hanging there could not be
+  // stopped otherwise.
+  void OfferStop() { FStopOffered = true; }
+
  private:
   void ShowBox();
   void CloseBox();
 
   wxWindow* FMainWindow;
   std::string FPlugInName;
+  TPlugInWait** FCurrent;
   wxDialog* FBox = nullptr;
   // Drops keyboard and mouse input to every window but the box while the call runs.
   std::unique_ptr<wxEventFilter> FInputFilter;
@@ -55,6 +62,9 @@ class TPlugInWait {
   std::chrono::milliseconds FElapsed{0};
   std::chrono::milliseconds FNextLook{0};
   bool FStopAsked = false;
+  bool FStopOffered = false;
+  // The box was brought by a close request: the plug-in's own window does not take it away.
+  bool FBoxForced = false;
 };
 
 // Texts of the box, UTF-8; "%s" stands for the plug-in's name.

@@ -26,6 +26,7 @@
 #include "MainWindowFixture.h"
 #include "ProcessState.h"
 #include "app/PlugInWait.h"
+#include "ui/AskYesNo.h"
 
 namespace {
 
@@ -289,6 +290,37 @@ TEST_F(PlugInHostsTest, NoBoxWhileThePlugInShowsAWindowOfItsOwn) {
   EXPECT_EQ(watcher.Said, "");
   EXPECT_EQ(Window->SourceEditor->GetWholeText().Bytes, "own window\r\n");
   EXPECT_TRUE(User.Messages.empty());
+}
+
+// A plug-in hanging in a window of its own gets no box by itself; a close of the main window
+// brings it at once, "停止插件" ends the call with the page as it was, and the close goes on.
+TEST_F(PlugInHostsTest, CloseOffersToStopAPlugInHangingInItsOwnWindow) {
+  if (Window->PlugInList().end() == std::find_if(Window->PlugInList().begin(), Window->PlugInList().end(),
+                                               [](const TPlugInInfo& p) { return p.FileName == PlugInFile("OwnWindow"); }))
+    GTEST_SKIP() << "built without X11";
+  Window->Show();
+  Window->SourceEditor->SetWholeText(TPageText("hang"));
+  Window->SourceEditor->SelectAll();
+  const TState before = State();
+  TBoxAnswerer stopper({wxID_STOP});
+  stopper.Begin();
+  // The close comes after the box would have been due for a plug-in without a window.
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    Window->GetEventHandler()->QueueEvent(new wxCloseEvent(wxEVT_CLOSE_WINDOW, Window->GetId()));
+  });
+  closer.StartOnce(3000);
+  ChoosePlugIn(PlugInFile("OwnWindow"));
+  stopper.Stop();
+  ASSERT_EQ(stopper.ShownAfter.size(), 1u);
+  EXPECT_GE(stopper.ShownAfter[0], std::chrono::milliseconds(3000));
+  EXPECT_EQ(stopper.Said, "插件“OwnWindow”仍在运行。");
+  EXPECT_EQ(State(), before);
+  // The close asked for during the call is carried out now.
+  ASSERT_FALSE(WindowClosed());
+  if (Window->SourceEditor->GetModified()) User.YesNoAnswers.push_back(IdNo);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_TRUE(WindowClosed());
 }
 
 }  // namespace
