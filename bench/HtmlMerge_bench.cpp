@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugins/HtmlMerge.h"
+#include "plugins/PlugInStep.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ BENCHMARK(BM_MergePieces)
     ->Arg(40 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The whole plug-in step: the fragment in place of a selection near the top, the merge, and
+// the whole-text line rule.
+void BM_PlugInStep(benchmark::State& state) {
+  const TPageText page(MakePage(static_cast<std::size_t>(state.range(0))));
+  const TPagePieces pieces{TPageText("<b>x</b>"), TPageText("<hr>\r\n"), TPageText("bgcolor=\"#FFFFE0\""),
+                           TPageText("<style>p{}</style>\r\n")};
+  for (auto _ : state) {
+    TPlugInStep step = ComputePlugInStep(page, TPageRange{100, 110}, pieces);
+    benchmark::DoNotOptimize(step.Text.Bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_PlugInStep)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 
 // The floor: one copy of the same page.
 void BM_CopyPage(benchmark::State& state) {

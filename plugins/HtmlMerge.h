@@ -34,5 +34,18 @@ std::string MergeHeadTail(std::string text, std::string_view headTail);
 
 // The three steps in order on text, the editor's whole text once the fragment has replaced the
 // selection. Each step works on the result of the one before, the inserted pieces included.
-std::string MergePieces(std::string text, std::string_view bodyTail, std::string_view bodyAttributes,
+// The page is read once and the result written once, however many markers there are.
+std::string MergePieces(std::string_view text, std::string_view bodyTail, std::string_view bodyAttributes,
                         std::string_view headTail);
+
+// A merged page and an offset carried through the merge.
+struct TMergedPage {
+  std::string Text;
+  std::size_t Caret = 0;
+};
+
+// page with [start, end) replaced by fragment, then the three steps of MergePieces. Caret is the
+// offset right behind the fragment, moved on by every piece inserted before it (a piece inserted
+// at its place goes behind it). start <= end <= page.size().
+TMergedPage MergeAtSelection(std::string_view page, std::size_t start, std::size_t end, std::string_view fragment,
+                             std::string_view bodyTail, std::string_view bodyAttributes, std::string_view headTail);

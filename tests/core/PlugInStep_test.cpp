@@ -62,6 +62,8 @@ const TStepCase StepCases[] = {
     {"PiecesHoldingMarkersAreMergedAgain", "[]<head></head>", "</body>", "<i>", "", "",
      "<i></body>|<head></head>\r\n"},
     {"EmptyPageEmptyFragment", "[]", "", "", "", "", "|"},
+    {"AttributesAtTheCaretGoBehindIt", "<body[x]>", "", "", "a", "", "<body| a>\r\n"},
+    {"MarkersAcrossTheFragmentsEdges", "<bo[x]ad>", "dy></he", "T", "a", "S", "<body a>S</he|ad>T\r\n"},
 };
 
 class PlugInStepTest : public testing::TestWithParam<TStepCase> {};
