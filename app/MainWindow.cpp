@@ -349,7 +349,6 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
   }
   UndoItem->Enable(false);
   FUndoStack->Clear();
-  FUndoEncodings.clear();
   FFileName = copy.FileName;
   FFileStamp = copy.FileStamp;
   FFileStampKnown = copy.FileStampKnown;
@@ -467,7 +466,6 @@ void TMainWindow::NewDocument() {
   ShowEncoding();
   UndoItem->Enable(false);
   FUndoStack->Clear();
-  FUndoEncodings.clear();
   FFileName.clear();
   KeepFileStamp({});
   ShowTitle();
@@ -631,17 +629,12 @@ void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step, co
     throw;
   }
   try {
-    FUndoEncodings.reserve(FUndoEncodings.size() + 1);
-    FUndoStack->Push(before.Bytes);
-    FUndoEncodings.push_back(beforeEncoding);
+    FUndoStack->Push(TSnapshot{before, beforeEncoding});
   } catch (...) {
     SourceEditor->SetEncoding(beforeEncoding);
     SourceEditor->ReplaceChangedPart(before);
     throw;
   }
-  // A full stack dropped its oldest snapshot.
-  const auto count = static_cast<std::size_t>(FUndoStack->Count());
-  if (FUndoEncodings.size() > count) FUndoEncodings.erase(FUndoEncodings.begin(), FUndoEncodings.end() - count);
   UndoItem->Enable(true);
   // The program's own replacement must not pass for an unchanged document: closing would
   // otherwise drop a plug-in's work or an Undo without asking.
@@ -652,23 +645,22 @@ void TMainWindow::ApplyStep(const TPageText& before, const TPlugInStep& step, co
 void TMainWindow::OnUndo(wxObject*) {
   if (FUndoStack->IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
   // The snapshot leaves the stack only once the editor holds it.
-  const TUndoStack& stack = *FUndoStack;
+  const TSnapshot snapshot = FUndoStack->Top();
   // The snapshot comes back in its own encoding, which may be another page's after an Open.
   const TPageEncoding current = SourceEditor->Encoding();
   // Text typed since the step is not thrown away without a word: the snapshot goes in as one step
   // of the control's own undo, which takes the typed text back whole. Not across a change of
   // encoding (an Open since the step): the text taken back would then be held in the wrong one.
-  const bool typedSince = SourceEditor->CanUndo() && FUndoEncodings.back() == current;
-  SourceEditor->SetEncoding(FUndoEncodings.back());
+  const bool typedSince = SourceEditor->CanUndo() && snapshot.Encoding == current;
+  SourceEditor->SetEncoding(snapshot.Encoding);
   try {
-    if (typedSince) SourceEditor->ReplaceChangedPartUndoably(TPageText(stack.Top()));
-    else SourceEditor->ReplaceChangedPart(TPageText(stack.Top()));
+    if (typedSince) SourceEditor->ReplaceChangedPartUndoably(snapshot.Text);
+    else SourceEditor->ReplaceChangedPart(snapshot.Text);
   } catch (...) {
     SourceEditor->SetEncoding(current);
     throw;
   }
-  FUndoStack->Pop();
-  FUndoEncodings.pop_back();
+  FUndoStack->DropNewest();
   ShowEncoding();
   if (FUndoStack->IsEmpty()) UndoItem->Enable(false);
   SourceEditor->MarkModified();

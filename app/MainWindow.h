@@ -245,10 +245,7 @@ class TMainWindow : public wxFrame {
   wxTimer FHostReaper;
   std::filesystem::path FPreviewFile;
   std::unique_ptr<TPreviewBrowser> FPreview;
-  std::unique_ptr<TUndoStack> FUndoStack;
-  // The encoding of each snapshot on FUndoStack, oldest first: Undo brings the page's encoding
-  // back with its text.
-  std::vector<TPageEncoding> FUndoEncodings;
+  std::unique_ptr<TUndoStack> FUndoStack;  // each snapshot with its encoding, which Undo brings back
   std::unique_ptr<TEncodingMenu> FEncodingMenu;
   std::filesystem::path FFileName;
   // FFileName as the window (or the editor whose copy it recovered) last read or wrote it.

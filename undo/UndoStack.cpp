@@ -1,7 +1,15 @@
 // The bounded undo stack.
 #include "undo/UndoStack.h"
 
+#include <unordered_set>
+
 #include "platform/QuorvelError.h"
+#include "undo/ChunkedText.h"
+
+struct TUndoStack::TStoredSnapshot {
+  TChunkedText Text;
+  TPageEncoding Encoding;
+};
 
 namespace {
 
@@ -23,24 +31,40 @@ void TUndoStack::DropOldest() {
   FList.erase(FList.begin());
 }
 
-void TUndoStack::Push(std::string text) {
+void TUndoStack::Push(const TSnapshot& snapshot) {
   // What can fail comes before anything changes: a failed push leaves the stack as it was.
-  auto item = std::make_unique<TSnapshot>(TSnapshot{std::move(text)});
+  const TChunkedText* like = FList.empty() ? nullptr : &FList.back()->Text;
+  auto item = std::make_unique<TStoredSnapshot>(TStoredSnapshot{TChunkedText(snapshot.Text.View(), like), snapshot.Encoding});
   FList.reserve(FList.size() + 1);
   if (IsFull()) DropOldest();
   FList.push_back(std::move(item));
 }
 
-std::string TUndoStack::Pop() {
+TSnapshot TUndoStack::Pop() {
   if (IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
-  std::string text = std::move(FList.back()->Value);
+  TSnapshot snapshot{TPageText(FList.back()->Text.Join()), FList.back()->Encoding};
   FList.pop_back();
-  return text;
+  return snapshot;
 }
 
-const std::string& TUndoStack::Top() const {
+TSnapshot TUndoStack::Top() const {
   if (IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
-  return FList.back()->Value;
+  return TSnapshot{TPageText(FList.back()->Text.Join()), FList.back()->Encoding};
+}
+
+void TUndoStack::DropNewest() {
+  if (IsEmpty()) throw TQuorvelError(StackEmptyOnPopText);
+  FList.pop_back();
+}
+
+std::size_t TUndoStack::HeldBytes() const {
+  std::unordered_set<const void*> seen;
+  std::size_t bytes = 0;
+  for (const auto& item : FList)
+    item->Text.ForEachChunk([&](const void* chunk, std::size_t size) {
+      if (seen.insert(chunk).second) bytes += size;
+    });
+  return bytes;
 }
 
 bool TUndoStack::IsFull() const { return Count() == FMaxDepth; }

@@ -90,7 +90,7 @@ TEST(MergeTest, WorkedExampleOnTheTemplateAndUndo) {
                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "</head>",
                  "<body> ", "</body>", "</html>"});
   TUndoStack undo;
-  undo.Push(page);
+  undo.Push(TSnapshot{TPageText(page), {}});
   const std::string merged =
       MergePieces(page, "<p>footer</p>\r\n", "bgcolor=\"#FFFFE0\"", "<style>p{}</style>\n");
   // The editor splits the merged text into lines and gives it back with CR LF after each.
@@ -104,7 +104,7 @@ TEST(MergeTest, WorkedExampleOnTheTemplateAndUndo) {
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
             "<style>p{}</style>\r\n</head>\r\n<body bgcolor=\"#FFFFE0\"> "
             "\r\n<p>footer</p>\r\n</body>\r\n</html>\r\n");
-  EXPECT_EQ(undo.Pop(), page);
+  EXPECT_EQ(undo.Pop().Text.Bytes, page);
 }
 
 }  // namespace

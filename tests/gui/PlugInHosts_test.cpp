@@ -65,7 +65,7 @@ class PlugInHostsTest : public MainWindowFixture {
     const TUndoStack& undo = Window->UndoStack();
     return {Window->SourceEditor->GetWholeText().Bytes, Window->SourceEditor->GetSelectionStart(),
             Window->SourceEditor->GetSelectionEnd(), Window->SourceEditor->GetModified(), Window->UndoItem->IsEnabled(),
-            undo.Count(), undo.IsEmpty() ? std::string() : undo.Top()};
+            undo.Count(), undo.IsEmpty() ? std::string() : undo.Top().Text.Bytes};
   }
   // A page with one plug-in step on the stack and part of it selected.
   void Prepare() {
