@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/textctrl.h>
 
 #include "MainWindowFixture.h"
+#include "app/FindReplace.h"
 #include "TempFolder.h"
 #include "platform/TextFile.h"
 
@@ -136,6 +141,97 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
     // The next round opens its page with this one's layout still running; nothing is asked, as
     // the document is saved.
   }
+}
+
+// The moves a reader makes on a large page (to its end and back, page by page, the scroll bar
+// dragged to the end, Go to line), plug-in steps at the places reached, their Undos, and the
+// whole page selected and deleted, each with the layout running between them: the text, the
+// caret, the modified flag and the Undo item are as on a page laid out to its end.
+TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
+  const std::filesystem::path path = Folder.Path() / "large.htm";
+  const std::string page = LargePage("\r\n", Lines);
+  std::ofstream(path, std::ios::binary) << page;
+  Open(path);
+  TSourceEditor& editor = *Window->SourceEditor;
+  RunOneSlice();
+  ASSERT_TRUE(HalfLaidOut());
+  const auto unchanged = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_TRUE(Same(Text(), page));
+    EXPECT_FALSE(editor.GetModified());
+    EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  };
+
+  editor.DocumentEnd();  // Ctrl+End
+  EXPECT_EQ(Caret(), editor.GetLength());
+  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
+  unchanged("Ctrl+End");
+  RunOneSlice();
+  editor.DocumentStart();  // Ctrl+Home
+  EXPECT_EQ(Caret(), 0);
+  EXPECT_EQ(editor.GetFirstVisibleLine(), 0);
+  unchanged("Ctrl+Home");
+  for (int i = 0; i < 20; ++i) editor.PageDown();  // Page Down held
+  EXPECT_GT(editor.GetCurrentLine(), 20);
+  unchanged("Page Down");
+  RunOneSlice();
+  const long beforeDrag = Caret();
+  wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBTRACK, editor.GetScrollRange(wxVERTICAL), wxVERTICAL);
+  editor.GetEventHandler()->ProcessEvent(drag);  // the scroll bar dragged to its end
+  EXPECT_GT(editor.GetFirstVisibleLine(), editor.GetCurrentLine());
+  EXPECT_EQ(Caret(), beforeDrag);  // scrolling leaves the caret where it was
+  unchanged("scroll bar drag");
+  RunOneSlice();
+  const int target = Lines - 100;
+  User.DialogActions.push_back(
+      [&](wxDialog& dialog) { dynamic_cast<TGoToLineDialog&>(dialog).LineText->ChangeValue(std::to_string(target)); });
+  User.ModalResults.push_back(wxID_OK);
+  Choose(Window->GoToLineItem);
+  EXPECT_EQ(Caret(), editor.PositionFromLine(target - 1));
+  unchanged("Go to line");
+  ASSERT_TRUE(HalfLaidOut());
+
+  // Three steps near the end, at the top and in the middle, then their Undos newest first.
+  std::vector<std::string> texts{page};
+  std::vector<long> carets;
+  for (const int line : {target - 1, 1, Lines / 2}) {
+    editor.SetEmptySelection(editor.PositionFromLine(line));
+    carets.push_back(Caret());
+    ChoosePlugIn(PlugInFile("Counter"));
+    texts.push_back(Text());
+    ASSERT_GT(texts.back().size(), texts[texts.size() - 2].size()) << "the step changed nothing";
+    EXPECT_EQ(Caret(), carets.back() + static_cast<long>(texts.back().size() - texts[texts.size() - 2].size()));
+    EXPECT_TRUE(editor.GetModified());
+    EXPECT_TRUE(Window->UndoItem->IsEnabled());
+    RunOneSlice();
+  }
+  for (std::size_t undo = carets.size(); undo-- > 0;) {
+    Choose(Window->UndoItem);
+    EXPECT_TRUE(Same(Text(), texts[undo]));
+    EXPECT_EQ(Caret(), carets[undo]);
+    EXPECT_TRUE(editor.GetModified());
+    EXPECT_EQ(Window->UndoItem->IsEnabled(), undo > 0);
+    RunOneSlice();
+  }
+  EXPECT_EQ(Window->UndoStack().Count(), 0);
+
+  // A step, then all of the page selected and deleted; Undo brings the page from before the step.
+  editor.SetEmptySelection(editor.PositionFromLine(3));
+  ChoosePlugIn(PlugInFile("Counter"));
+  RunOneSlice();
+  editor.SelectAll();
+  editor.Clear();  // Delete
+  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(Caret(), 0);
+  EXPECT_TRUE(editor.GetModified());
+  EXPECT_TRUE(Window->UndoItem->IsEnabled());
+  Choose(Window->UndoItem);
+  EXPECT_TRUE(Same(Text(), page));
+  EXPECT_EQ(Caret(), 0);
+  EXPECT_TRUE(editor.GetModified());
+  EXPECT_FALSE(Window->UndoItem->IsEnabled());
+  RunUntilIdle();
+  EXPECT_TRUE(User.Errors.empty());
 }
 
 // Another page opened, a new document, or the window closed while the layout runs: nothing is
