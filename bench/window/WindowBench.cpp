@@ -3,6 +3,7 @@
 // write), setting and reading the editor's whole text, the file form of the text, and the same
 // set with per-change notifications left on for comparison.
 // Run on a display: xvfb-run -a quorvel_window_bench [megabytes]
+#include <malloc.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -11,6 +12,7 @@
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,17 @@ void Choose(wxFrame* window, wxMenuItem* item) {
   wxCommandEvent event(wxEVT_MENU, item->GetId());
   event.SetEventObject(window);
   window->ProcessWindowEvent(event);
+}
+
+// The resident memory of the process, once freed memory has gone back to the system.
+double ResidentMegabytes() {
+  malloc_trim(0);
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 template <typename F>
@@ -167,6 +180,30 @@ int main(int argc, char** argv) {
       const bool undone = editor.GetFileText().Bytes == page;
       std::printf("plug-in step (footer)   %8.3f s  (%s)\n", step, grew ? "merged" : "NOT MERGED");
       std::printf("Undo                    %8.3f s  (%s)\n", undo, undone ? "text exact" : "DIFFERS");
+
+      // Ten more steps of a few bytes each: what the undo stack holds for them, measured as the
+      // process's resident memory, and the ten Undos back to the page.
+      const double before = ResidentMegabytes();
+      double longestStep = 0;
+      for (int n = 0; n < 10; ++n) {
+        editor.GotoPos(0);
+        longestStep = std::max(longestStep, Seconds([&] {
+          Choose(window, reinterpret_cast<wxMenuItem*>(window->PlugInItems()[i]));
+          RunUntilIdle();
+        }));
+      }
+      const double added = ResidentMegabytes() - before;
+      double longestUndo = 0;
+      for (int n = 0; n < 10; ++n)
+        longestUndo = std::max(longestUndo, Seconds([&] {
+          Choose(window, window->UndoItem);
+          RunUntilIdle();
+        }));
+      const bool allUndone = editor.GetFileText().Bytes == page && !window->UndoItem->IsEnabled();
+      const double pageMegabytes = static_cast<double>(page.size()) / (1024.0 * 1024.0);
+      std::printf("ten footer steps: memory added %.1f MB = %.2f x the page; longest step %.3f s\n", added,
+                  added / pageMegabytes, longestStep);
+      std::printf("ten Undos: longest %.3f s  (%s)\n", longestUndo, allUndone ? "text exact" : "DIFFERS");
     }
 
     // Find and Replace on the page with class="y" on its first 100,000 lines and a word of its
