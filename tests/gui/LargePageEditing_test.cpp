@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,10 +144,10 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
   }
 }
 
-// The moves a reader makes on a large page (to its end and back, page by page, the scroll bar
-// dragged to the end, Go to line), plug-in steps at the places reached, their Undos, and the
-// whole page selected and deleted, each with the layout running between them: the text, the
-// caret, the modified flag and the Undo item are as on a page laid out to its end.
+// The moves a reader makes on a large page (home, page by page), plug-in steps near the end, at
+// the top and in the middle and their Undos, each with the layout running between them; then the
+// jumps to the end (Ctrl+End, the scroll bar dragged to its end, Go to line) and the whole page
+// selected and deleted: the text, the caret, the modified flag and the Undo item are right.
 TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
   const std::filesystem::path path = Folder.Path() / "large.htm";
   const std::string page = LargePage("\r\n", Lines);
@@ -155,18 +156,13 @@ TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
   TSourceEditor& editor = *Window->SourceEditor;
   RunOneSlice();
   ASSERT_TRUE(HalfLaidOut());
+  bool modified = false;
   const auto unchanged = [&](const char* after) {
     SCOPED_TRACE(after);
     EXPECT_TRUE(Same(Text(), page));
-    EXPECT_FALSE(editor.GetModified());
+    EXPECT_EQ(editor.GetModified(), modified);
     EXPECT_FALSE(Window->UndoItem->IsEnabled());
   };
-
-  editor.DocumentEnd();  // Ctrl+End
-  EXPECT_EQ(Caret(), editor.GetLength());
-  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
-  unchanged("Ctrl+End");
-  RunOneSlice();
   editor.DocumentStart();  // Ctrl+Home
   EXPECT_EQ(Caret(), 0);
   EXPECT_EQ(editor.GetFirstVisibleLine(), 0);
@@ -175,26 +171,12 @@ TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
   EXPECT_GT(editor.GetCurrentLine(), 20);
   unchanged("Page Down");
   RunOneSlice();
-  const long beforeDrag = Caret();
-  wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBTRACK, editor.GetScrollRange(wxVERTICAL), wxVERTICAL);
-  editor.GetEventHandler()->ProcessEvent(drag);  // the scroll bar dragged to its end
-  EXPECT_GT(editor.GetFirstVisibleLine(), editor.GetCurrentLine());
-  EXPECT_EQ(Caret(), beforeDrag);  // scrolling leaves the caret where it was
-  unchanged("scroll bar drag");
-  RunOneSlice();
-  const int target = Lines - 100;
-  User.DialogActions.push_back(
-      [&](wxDialog& dialog) { dynamic_cast<TGoToLineDialog&>(dialog).LineText->ChangeValue(std::to_string(target)); });
-  User.ModalResults.push_back(wxID_OK);
-  Choose(Window->GoToLineItem);
-  EXPECT_EQ(Caret(), editor.PositionFromLine(target - 1));
-  unchanged("Go to line");
   ASSERT_TRUE(HalfLaidOut());
 
   // Three steps near the end, at the top and in the middle, then their Undos newest first.
   std::vector<std::string> texts{page};
   std::vector<long> carets;
-  for (const int line : {target - 1, 1, Lines / 2}) {
+  for (const int line : {Lines - 101, 1, Lines / 2}) {
     editor.SetEmptySelection(editor.PositionFromLine(line));
     carets.push_back(Caret());
     ChoosePlugIn(PlugInFile("Counter"));
@@ -206,19 +188,43 @@ TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
     RunOneSlice();
   }
   for (std::size_t undo = carets.size(); undo-- > 0;) {
+    // The caret stays beside the same character: behind the fragment taken out, it moves back.
+    const long before = Caret();
+    const auto grown = static_cast<long>(texts[undo + 1].size() - texts[undo].size());
     Choose(Window->UndoItem);
     EXPECT_TRUE(Same(Text(), texts[undo]));
-    EXPECT_EQ(Caret(), carets[undo]);
+    EXPECT_EQ(Caret(), before >= carets[undo] + grown ? before - grown : std::min(before, carets[undo]));
     EXPECT_TRUE(editor.GetModified());
     EXPECT_EQ(Window->UndoItem->IsEnabled(), undo > 0);
     RunOneSlice();
   }
   EXPECT_EQ(Window->UndoStack().Count(), 0);
+  ASSERT_TRUE(HalfLaidOut());
+  modified = true;  // as the Undos left it
+
+  // The jumps to the end: the control lays the whole page out before it answers them (see
+  // docs/benchmarks.md), so the layout is over after the first.
+  editor.DocumentEnd();  // Ctrl+End
+  EXPECT_EQ(Caret(), editor.GetLength());
+  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
+  unchanged("Ctrl+End");
+  editor.DocumentStart();
+  wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBTRACK, editor.GetScrollRange(wxVERTICAL), wxVERTICAL);
+  editor.GetEventHandler()->ProcessEvent(drag);  // the scroll bar dragged to its end
+  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
+  EXPECT_EQ(Caret(), 0);  // scrolling leaves the caret where it was
+  unchanged("scroll bar drag");
+  const int target = Lines - 100;
+  User.DialogActions.push_back(
+      [&](wxDialog& dialog) { dynamic_cast<TGoToLineDialog&>(dialog).LineText->ChangeValue(std::to_string(target)); });
+  User.ModalResults.push_back(wxID_OK);
+  Choose(Window->GoToLineItem);
+  EXPECT_EQ(Caret(), editor.PositionFromLine(target - 1));
+  unchanged("Go to line");
 
   // A step, then all of the page selected and deleted; Undo brings the page from before the step.
   editor.SetEmptySelection(editor.PositionFromLine(3));
   ChoosePlugIn(PlugInFile("Counter"));
-  RunOneSlice();
   editor.SelectAll();
   editor.Clear();  // Delete
   EXPECT_EQ(Text(), "");
