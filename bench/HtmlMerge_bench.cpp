@@ -41,6 +41,19 @@ BENCHMARK(BM_MergePieces)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The same by the general way, which streams the page through one stage per step: what the merge
+// costs when a piece could make or break a marker.
+void BM_MergePiecesStreamed(benchmark::State& state) {
+  const std::string page = MakePage(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    TMergedPage merged =
+        MergeAtSelectionStreamed(page, 0, 0, {}, "<hr>\r\n", "bgcolor=\"#FFFFE0\"", "<style>p{}</style>\r\n");
+    benchmark::DoNotOptimize(merged.Text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_MergePiecesStreamed)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
+
 // The whole plug-in step: the fragment in place of a selection near the top, the merge, and
 // the whole-text line rule.
 void BM_PlugInStep(benchmark::State& state) {

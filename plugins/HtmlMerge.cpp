@@ -300,6 +300,138 @@ void RunMerge(std::string_view page, std::size_t start, std::size_t end, std::st
   next->Finish();
 }
 
+// The page with the fragment in place, read as one text without joining it: up to three byte
+// ranges one after the other.
+class TJoinedText {
+ public:
+  TJoinedText(std::string_view page, std::size_t start, std::size_t end, std::string_view fragment)
+      : FParts{page.substr(0, start), fragment, page.substr(end)} {
+    for (std::size_t i = 0; i < 3; ++i) FStarts[i + 1] = FStarts[i] + FParts[i].size();
+  }
+  std::size_t Size() const { return FStarts[3]; }
+  std::string_view Part(std::size_t i) const { return FParts[i]; }
+  std::size_t PartStart(std::size_t i) const { return FStarts[i]; }
+  // True when marker occurs at position at, however the parts cut it.
+  bool HasAt(std::size_t at, std::string_view marker) const {
+    if (at + marker.size() > Size()) return false;
+    std::size_t part = 0;
+    while (at >= FStarts[part + 1]) ++part;
+    for (const char c : marker) {
+      while (at >= FStarts[part + 1]) ++part;
+      if (FParts[part][at - FStarts[part]] != c) return false;
+      ++at;
+    }
+    return true;
+  }
+  // Appends the bytes [from, to) to out.
+  void AppendTo(std::string& out, std::size_t from, std::size_t to) const {
+    for (std::size_t i = 0; i < 3 && from < to; ++i) {
+      if (from >= FStarts[i + 1]) continue;
+      const std::size_t upTo = std::min(to, FStarts[i + 1]);
+      out.append(FParts[i].substr(from - FStarts[i], upTo - from));
+      from = upTo;
+    }
+  }
+
+ private:
+  std::string_view FParts[3];
+  std::size_t FStarts[4] = {};
+};
+
+constexpr std::string_view Markers[] = {BodyCloseMarker, BodyOpenMarker, HeadCloseMarker};
+
+// True when piece can take part in no marker occurrence, whatever bytes come before and after
+// it: it holds none, does not begin with the rest of one begun before it nor lie wholly inside
+// one, and does not end with the beginning of one. Every marker holds its only '<' at its start,
+// so then the merge finds in each step just the markers of the page it started from.
+bool StandsApart(std::string_view piece) {
+  if (piece.empty()) return true;  // never put in
+  for (const std::string_view marker : Markers) {
+    if (piece.find(marker) != std::string_view::npos) return false;
+    for (std::size_t i = 1; i < marker.size(); ++i) {
+      const std::string_view rest = marker.substr(i);
+      if (piece.starts_with(rest) || rest.starts_with(piece) || piece.ends_with(marker.substr(0, i))) return false;
+    }
+  }
+  return true;
+}
+
+// A piece and the position of the page it goes in at.
+struct TInsertion {
+  std::size_t At;
+  std::string_view Piece;
+};
+
+// The merge when every piece stands apart: no step then finds a marker that a piece made or
+// holds, and no piece goes in inside a marker (each goes in in front of a '<' or behind "<body"),
+// so each step inserts at the markers of the page with the fragment in place. One pass finds
+// them all, and the merged page is written once. Pieces at the same place keep the order of the
+// steps: the attributes behind "<body" come before a piece in front of the marker that follows.
+TMergedPage MergeAtMarkers(const TJoinedText& text, std::size_t caret, std::string_view bodyTail,
+                           std::string_view spacedAttributes, std::string_view headTail) {
+  std::vector<TInsertion> insertions;
+  bool bodyCloseFound = false;
+  std::string_view bytes;
+  std::size_t base = 0;
+  // Looks at a '<' at offset of the current part; near the part's end a marker may run on into
+  // the next.
+  const auto look = [&](std::size_t offset) {
+    const std::size_t at = base + offset;
+    const bool inPart = offset + BodyCloseMarker.size() <= bytes.size();
+    const auto has = [&](std::string_view marker) {
+      return inPart ? bytes.substr(offset, marker.size()) == marker : text.HasAt(at, marker);
+    };
+    if (has(BodyCloseMarker)) {
+      bodyCloseFound = true;
+      if (!bodyTail.empty()) insertions.push_back({at, bodyTail});
+    } else if (has(BodyOpenMarker)) {
+      if (!spacedAttributes.empty()) insertions.push_back({at + BodyOpenMarker.size(), spacedAttributes});
+    } else if (has(HeadCloseMarker)) {
+      if (!headTail.empty()) insertions.push_back({at, headTail});
+    }
+  };
+  for (std::size_t part = 0; part < 3; ++part) {
+    bytes = text.Part(part);
+    base = text.PartStart(part);
+    std::size_t from = 0;
+#if defined(__SSE2__)
+    // A '<' followed by '/' or 'b' may begin a marker.
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i b = _mm_set1_epi8('b');
+    const char* const data = bytes.data();
+    for (; from + 17 <= bytes.size(); from += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
+      const __m128i second = _mm_or_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(next, b));
+      auto candidates =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, open), second)));
+      for (; candidates != 0; candidates &= candidates - 1)
+        look(from + static_cast<std::size_t>(std::countr_zero(candidates)));
+    }
+#endif
+    for (; from < bytes.size(); ++from)
+      if (bytes[from] == '<') look(from);
+  }
+  if (!bodyCloseFound && !bodyTail.empty()) insertions.push_back({text.Size(), bodyTail});
+
+  std::size_t added = 0;
+  for (const TInsertion& insertion : insertions) added += insertion.Piece.size();
+  TMergedPage merged;
+  merged.Text.reserve(text.Size() + added);
+  merged.Caret = caret;
+  std::size_t copied = 0;
+  for (const TInsertion& insertion : insertions) {
+    text.AppendTo(merged.Text, copied, insertion.At);
+    merged.Text.append(insertion.Piece);
+    copied = insertion.At;
+    // A piece at the caret's place goes behind it.
+    if (insertion.At < caret) merged.Caret += insertion.Piece.size();
+  }
+  text.AppendTo(merged.Text, copied, text.Size());
+  return merged;
+}
+
 }  // namespace
 
 std::string MergePieces(std::string_view text, std::string_view bodyTail, std::string_view bodyAttributes,
@@ -309,6 +441,17 @@ std::string MergePieces(std::string_view text, std::string_view bodyTail, std::s
 
 TMergedPage MergeAtSelection(std::string_view page, std::size_t start, std::size_t end, std::string_view fragment,
                              std::string_view bodyTail, std::string_view bodyAttributes, std::string_view headTail) {
+  std::string spacedAttributes;
+  if (!bodyAttributes.empty()) spacedAttributes.append(" ").append(bodyAttributes);
+  if (StandsApart(bodyTail) && StandsApart(spacedAttributes) && StandsApart(headTail))
+    return MergeAtMarkers(TJoinedText(page, start, end, fragment), start + fragment.size(), bodyTail,
+                          spacedAttributes, headTail);
+  return MergeAtSelectionStreamed(page, start, end, fragment, bodyTail, bodyAttributes, headTail);
+}
+
+TMergedPage MergeAtSelectionStreamed(std::string_view page, std::size_t start, std::size_t end,
+                                     std::string_view fragment, std::string_view bodyTail,
+                                     std::string_view bodyAttributes, std::string_view headTail) {
   std::string spacedAttributes;
   if (!bodyAttributes.empty()) spacedAttributes.append(" ").append(bodyAttributes);
   // Room for the merged text, so that it is written once, in one place: each marker of the

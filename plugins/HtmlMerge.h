@@ -49,3 +49,10 @@ struct TMergedPage {
 // at its place goes behind it). start <= end <= page.size().
 TMergedPage MergeAtSelection(std::string_view page, std::size_t start, std::size_t end, std::string_view fragment,
                              std::string_view bodyTail, std::string_view bodyAttributes, std::string_view headTail);
+
+// MergeAtSelection always by the general way, which streams the page through one stage per step
+// and holds for any pieces. MergeAtSelection takes a shorter way when no piece can make or break
+// a marker; the tests hold the two to the same results.
+TMergedPage MergeAtSelectionStreamed(std::string_view page, std::size_t start, std::size_t end,
+                                     std::string_view fragment, std::string_view bodyTail,
+                                     std::string_view bodyAttributes, std::string_view headTail);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "text/TextLines.h"
 #include "undo/UndoStack.h"
 
@@ -82,6 +84,64 @@ TEST_P(MergeTest, StepsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeTest, testing::ValuesIn(MergeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Plain find-and-insert, step by step on a copy of the whole text.
+std::string InsertBefore(std::string text, std::string_view marker, std::string_view insert) {
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    text.insert(at, insert);
+    at += insert.size() + marker.size();
+  }
+  return text;
+}
+
+std::string ReferenceMerge(std::string text, std::string_view bodyTail, std::string_view attributes,
+                           std::string_view headTail) {
+  if (!bodyTail.empty())
+    text = text.find(BodyCloseMarker) == std::string::npos ? text.append(bodyTail)
+                                                           : InsertBefore(text, BodyCloseMarker, bodyTail);
+  if (!attributes.empty()) {
+    const std::string insert = " " + std::string(attributes);
+    for (std::size_t at = text.find(BodyOpenMarker); at != std::string::npos; at = text.find(BodyOpenMarker, at)) {
+      text.insert(at + BodyOpenMarker.size(), insert);
+      at += BodyOpenMarker.size() + insert.size();
+    }
+  }
+  if (!headTail.empty()) text = InsertBefore(text, HeadCloseMarker, headTail);
+  return text;
+}
+
+// Pages, selections and fragments made of markers, their pieces and stray bytes, so that markers
+// are cut by the selection's edges and made up across them. The pieces are ones that can take
+// part in no marker, which the merge puts in by a shorter way, and ones that can, which it
+// streams: both ways must give the text of plain find-and-insert and the same caret.
+TEST(MergeTest, AtSelectionAsFindAndInsertWithTheSameCaretEitherWay) {
+  const std::string_view bits[] = {"<body", "</body>", "</head>", "<", "</", "<b", "<bo", "dy", "ody>", "y>",
+                                   ">", "/", "b", "x", "\r\n", "</he", "ad>", "<body>"};
+  const std::string_view pieces[] = {"", "<hr>\r\n", "id=1", "<style>p{}</style>", "T", "<bo", "dy>", "</",
+                                     "</head>", "<body", "y", "ad"};
+  std::mt19937 random(24);
+  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  const auto make = [&](std::size_t most) {
+    std::string made;
+    for (std::size_t n = random() % (most + 1); n > 0; --n) made += pick(bits);
+    return made;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string page = make(8), fragment = make(2);
+    std::size_t start = random() % (page.size() + 1), end = random() % (page.size() + 1);
+    if (start > end) std::swap(start, end);
+    const std::string_view bodyTail = pick(pieces), attributes = pick(pieces), headTail = pick(pieces);
+    const TMergedPage merged = MergeAtSelection(page, start, end, fragment, bodyTail, attributes, headTail);
+    const TMergedPage streamed =
+        MergeAtSelectionStreamed(page, start, end, fragment, bodyTail, attributes, headTail);
+    const std::string joined = page.substr(0, start) + fragment + page.substr(end);
+    SCOPED_TRACE(testing::Message() << "page " << joined << ", caret " << start + fragment.size() << ", pieces "
+                                    << bodyTail << " / " << attributes << " / " << headTail);
+    ASSERT_EQ(merged.Text, ReferenceMerge(joined, bodyTail, attributes, headTail));
+    ASSERT_EQ(streamed.Text, merged.Text);
+    ASSERT_EQ(streamed.Caret, merged.Caret);
+  }
+}
 
 // The new-document template, a plug-in's pieces with nothing selected, and Undo.
 TEST(MergeTest, WorkedExampleOnTheTemplateAndUndo) {
