@@ -4,6 +4,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/FindReplace.h"
@@ -78,6 +79,8 @@ void TMainWindow::OnGoToLine(wxObject*) {
   if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
   TGoToLineDialog dialog(this, SourceEditor->CaretLine(), SourceEditor->GetLineCount());
   if (FInteraction.ShowModal(dialog) != wxID_OK || dialog.Line() == 0) return;
-  GoToLineInEditor(*SourceEditor, dialog.Line());
+  // On a large page the jump waits for the layout to reach the line.
+  const long line = std::clamp<long>(dialog.Line(), 1, SourceEditor->GetLineCount());
+  SourceEditor->WhenLaidOutTo(static_cast<int>(line - 1), [this, line] { GoToLineInEditor(*SourceEditor, line); });
   SourceEditor->SetFocus();
 }

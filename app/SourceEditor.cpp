@@ -54,7 +54,10 @@ TSourceEditor::TSourceEditor(wxWindow* parent, const wxFont& font) : TBackground
   SetBufferedDraw(false);
 #endif
   Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
-    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ++FChangeCount;
+    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
+      ++FChangeCount;
+      TextChanged();
+    }
     event.Skip();
   });
   // Tab is the control's own: it inserts a tab (or indents the selected lines), as in every
@@ -149,6 +152,7 @@ void TSourceEditor::Quietly(const std::function<void()>& change) {
   if (FKeepUndo) BeginUndoAction();
   else SetUndoCollection(false);
   ++FChangeCount;
+  TextChanged();
   change();
 }
 
@@ -298,6 +302,7 @@ void TSourceEditor::FitLineNumberMargin() {
   if (digits == FLineNumberDigits) return;
   FLineNumberDigits = digits;
   SetMarginWidth(0, TextWidth(wxSTC_STYLE_LINENUMBER, "_" + wxString(digits, '9')));
+  LayoutRestarts();  // the text is narrower or wider
 }
 
 void TSourceEditor::MarkSaved() {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <wx/button.h>
@@ -79,6 +80,22 @@ void Choose(wxFrame* window, wxMenuItem* item) {
   wxCommandEvent event(wxEVT_MENU, item->GetId());
   event.SetEventObject(window);
   window->ProcessWindowEvent(event);
+}
+
+// Runs the event loop until done holds or a minute has gone, and returns the longest time one
+// pass of it took: the longest the window could not answer the user.
+template <typename Done>
+double LongestPass(Done done) {
+  std::chrono::steady_clock::duration longest{};
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    longest = std::max(longest, std::chrono::steady_clock::now() - start);
+  }
+  return std::chrono::duration<double>(longest).count();
 }
 
 // The resident memory of the process, once freed memory has gone back to the system.
@@ -161,6 +178,42 @@ int main(int argc, char** argv) {
     std::printf("  the same, word wrap on %7.3f s  (ratio %.2f)\n", rawWrapped, open / rawWrapped);
     std::printf("Save through the window %8.3f s  (%s)\n", save, saved ? "file exact" : "DIFFERS");
     std::printf("raw convert and write   %8.3f s  (ratio %.2f)\n", rawSave, save / rawSave);
+
+    // The jumps to the end right after Open, while the page is still laid out: each waits for the
+    // layout, which runs on in idle-time slices. The longest pass of the event loop until the jump
+    // is made is the longest the window held; beside it, when the jump was made. Then the same
+    // jump as the control makes it on its own, laying out every line before it answers.
+    {
+      const int lastLine = editor.GetLineCount() - 1;
+      const auto jump = [&](const char* name, const std::function<void()>& start, const std::function<bool()>& made) {
+        Choose(window, window->OpenItem);
+        double held = 0;
+        const double seconds = Seconds([&] {
+          held = Seconds(start);
+          held = std::max(held, LongestPass([&] { return !editor.JumpWaiting(); }));
+        });
+        std::printf("%-24s longest hold %.3f s, made after %.3f s  (%s)\n", name, held, seconds,
+                    made() ? "there" : "NOT THERE");
+        RunUntilIdle();
+      };
+      jump("Ctrl+End after Open", [&] {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_END;
+        key.SetControlDown(true);
+        editor.GetEventHandler()->ProcessEvent(key);
+      }, [&] { return editor.GetCurrentPos() == editor.GetLength(); });
+      jump("scroll bar to its end", [&] {
+        wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBRELEASE, editor.GetScrollRange(wxVERTICAL), wxVERTICAL);
+        editor.GetEventHandler()->ProcessEvent(drag);
+      }, [&] { return editor.DocLineFromVisible(editor.GetFirstVisibleLine()) > lastLine - 100; });
+      jump("Go to line near the end", [&] {
+        editor.WhenLaidOutTo(lastLine - 100, [&] { GoToLineInEditor(editor, lastLine - 100 + 1); });
+      }, [&] { return editor.GetCurrentLine() == lastLine - 100; });
+      Choose(window, window->OpenItem);
+      const double own = Seconds([&] { editor.DocumentEnd(); });
+      std::printf("the control's own Ctrl+End after Open %.3f s\n", own);
+      RunUntilIdle();
+    }
 
     // A plug-in step on the open page and its Undo, with the sample footer plug-in when it is
     // in the PlugIns folder beside the program.

@@ -83,6 +83,21 @@ class LargePageEditingTest : public MainWindowFixture {
     }
     FAIL() << "the layout never ended";
   }
+  // Runs the event loop until the editor's waiting jump is made.
+  void RunUntilJumped() {
+    for (int i = 0; i < 100000 && Window->SourceEditor->JumpWaiting(); ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+    }
+    EXPECT_FALSE(Window->SourceEditor->JumpWaiting()) << "the jump was never made";
+  }
+  void PressKey(int key, int modifiers) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    event.SetEventObject(Window->SourceEditor);
+    Window->SourceEditor->GetEventHandler()->ProcessEvent(event);
+  }
   std::string Text() { return Window->SourceEditor->GetFileText().Bytes; }
   long Caret() { return Window->SourceEditor->GetCurrentPos(); }
 
@@ -146,8 +161,8 @@ TEST_F(LargePageEditingTest, TypingStepUndoAndSaveDuringTheLayoutKeepTextCaretAn
 
 // The moves a reader makes on a large page (home, page by page), plug-in steps near the end, at
 // the top and in the middle and their Undos, each with the layout running between them; then the
-// jumps to the end (Ctrl+End, the scroll bar dragged to its end, Go to line) and the whole page
-// selected and deleted: the text, the caret, the modified flag and the Undo item are right.
+// jumps to the end (the scroll bar dragged to its end, Ctrl+End, Go to line), which wait for the
+// layout, and the whole page selected and deleted: the text, the caret, the modified flag and the Undo item are right.
 TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
   const std::filesystem::path path = Folder.Path() / "large.htm";
   const std::string page = LargePage("\r\n", Lines);
@@ -202,25 +217,47 @@ TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
   ASSERT_TRUE(HalfLaidOut());
   modified = true;  // as the Undos left it
 
-  // The jumps to the end: the control lays the whole page out before it answers them (see
-  // docs/benchmarks.md), so the layout is over after the first.
-  editor.DocumentEnd();  // Ctrl+End
-  EXPECT_EQ(Caret(), editor.GetLength());
-  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
-  unchanged("Ctrl+End");
+  // The jumps to the end wait for the layout rather than make the control do it all at once:
+  // the scroll bar dragged to its end waits for the lines it shows to be coloured, Ctrl+End and
+  // Go to line for the lines up to theirs to be laid out. A key drops a waiting jump, a later
+  // jump takes its place, and one the layout has reached is made at once.
   editor.DocumentStart();
   wxScrollWinEvent drag(wxEVT_SCROLLWIN_THUMBTRACK, editor.GetScrollRange(wxVERTICAL), wxVERTICAL);
   editor.GetEventHandler()->ProcessEvent(drag);  // the scroll bar dragged to its end
-  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
+  EXPECT_TRUE(editor.JumpWaiting());
+  EXPECT_EQ(editor.GetFirstVisibleLine(), 0);
+  RunUntilJumped();
+  EXPECT_GT(editor.DocLineFromVisible(editor.GetFirstVisibleLine()), Lines - 100);
   EXPECT_EQ(Caret(), 0);  // scrolling leaves the caret where it was
   unchanged("scroll bar drag");
+
+  PressKey(WXK_END, wxMOD_CONTROL);
+  EXPECT_TRUE(editor.JumpWaiting());
+  EXPECT_EQ(Caret(), 0);
+  RunOneSlice();  // the window answers events meanwhile
+  EXPECT_TRUE(editor.JumpWaiting());
+  EXPECT_EQ(Caret(), 0);
+  PressKey(WXK_RIGHT, wxMOD_NONE);
+  EXPECT_FALSE(editor.JumpWaiting());
+  EXPECT_EQ(Caret(), 1);
+  PressKey(WXK_END, wxMOD_CONTROL);
+  EXPECT_TRUE(editor.JumpWaiting());
   const int target = Lines - 100;
   User.DialogActions.push_back(
       [&](wxDialog& dialog) { dynamic_cast<TGoToLineDialog&>(dialog).LineText->ChangeValue(std::to_string(target)); });
   User.ModalResults.push_back(wxID_OK);
   Choose(Window->GoToLineItem);
+  EXPECT_TRUE(editor.JumpWaiting());
+  EXPECT_EQ(Caret(), 1);
+  RunUntilJumped();
   EXPECT_EQ(Caret(), editor.PositionFromLine(target - 1));
   unchanged("Go to line");
+  RunUntilIdle();
+  PressKey(WXK_END, wxMOD_CONTROL);
+  EXPECT_FALSE(editor.JumpWaiting());
+  EXPECT_EQ(Caret(), editor.GetLength());
+  EXPECT_GT(editor.GetFirstVisibleLine(), 0);
+  unchanged("Ctrl+End");
 
   // A step, then all of the page selected and deleted; Undo brings the page from before the step.
   editor.SetEmptySelection(editor.PositionFromLine(3));
