@@ -1,4 +1,5 @@
 // The merge of a plug-in's pieces: marker search, replace-all and the three merge steps.
+#include "ReferenceMerge.h"
 #include "plugins/HtmlMerge.h"
 
 #include <gtest/gtest.h>
@@ -84,31 +85,6 @@ TEST_P(MergeTest, StepsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeTest, testing::ValuesIn(MergeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-// Plain find-and-insert, step by step on a copy of the whole text.
-std::string InsertBefore(std::string text, std::string_view marker, std::string_view insert) {
-  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
-    text.insert(at, insert);
-    at += insert.size() + marker.size();
-  }
-  return text;
-}
-
-std::string ReferenceMerge(std::string text, std::string_view bodyTail, std::string_view attributes,
-                           std::string_view headTail) {
-  if (!bodyTail.empty())
-    text = text.find(BodyCloseMarker) == std::string::npos ? text.append(bodyTail)
-                                                           : InsertBefore(text, BodyCloseMarker, bodyTail);
-  if (!attributes.empty()) {
-    const std::string insert = " " + std::string(attributes);
-    for (std::size_t at = text.find(BodyOpenMarker); at != std::string::npos; at = text.find(BodyOpenMarker, at)) {
-      text.insert(at + BodyOpenMarker.size(), insert);
-      at += BodyOpenMarker.size() + insert.size();
-    }
-  }
-  if (!headTail.empty()) text = InsertBefore(text, HeadCloseMarker, headTail);
-  return text;
-}
 
 // Pages, selections and fragments made of markers, their pieces and stray bytes, so that markers
 // are cut by the selection's edges and made up across them. The pieces are ones that can take
