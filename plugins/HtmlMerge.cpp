@@ -107,6 +107,30 @@ std::size_t FindMarker(std::string_view text, std::string_view marker, std::size
   return std::string_view::npos;
 }
 
+// Calls visit with every place in text where a marker may begin: each '<', where the processor
+// compares sixteen bytes at once only a '<' followed by '/' or 'b' (every marker starts so), so
+// that the '<' of every other tag costs no call.
+template <typename Visit>
+void ForEachMarkerStart(std::string_view text, Visit visit) {
+  std::size_t from = 0;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i b = _mm_set1_epi8('b');
+  const char* const data = text.data();
+  for (; from + 17 <= text.size(); from += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
+    const __m128i second = _mm_or_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(next, b));
+    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, open), second)));
+    for (; candidates != 0; candidates &= candidates - 1)
+      visit(from + static_cast<std::size_t>(std::countr_zero(candidates)));
+  }
+#endif
+  for (; from < text.size(); ++from)
+    if (text[from] == '<') visit(from);
+}
+
 // How often each marker occurs in text, in one pass: every marker starts with '<' followed by
 // '/' or 'b'.
 struct TMarkerCounts {
@@ -121,23 +145,7 @@ TMarkerCounts CountMarkers(std::string_view text) {
     else if (rest.starts_with(BodyOpenMarker)) ++counts.BodyOpen;
     else if (rest.starts_with(HeadCloseMarker)) ++counts.HeadClose;
   };
-  std::size_t from = 0;
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i b = _mm_set1_epi8('b');
-  const char* const data = text.data();
-  for (; from + 17 <= text.size(); from += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
-    const __m128i second = _mm_or_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(next, b));
-    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, open), second)));
-    for (; candidates != 0; candidates &= candidates - 1)
-      count(from + static_cast<std::size_t>(std::countr_zero(candidates)));
-  }
-#endif
-  for (; from < text.size(); ++from)
-    if (text[from] == '<') count(from);
+  ForEachMarkerStart(text, count);
   return counts;
 }
 
@@ -393,25 +401,7 @@ TMergedPage MergeAtMarkers(const TJoinedText& text, std::size_t caret, std::stri
   for (std::size_t part = 0; part < 3; ++part) {
     bytes = text.Part(part);
     base = text.PartStart(part);
-    std::size_t from = 0;
-#if defined(__SSE2__)
-    // A '<' followed by '/' or 'b' may begin a marker.
-    const __m128i open = _mm_set1_epi8('<');
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i b = _mm_set1_epi8('b');
-    const char* const data = bytes.data();
-    for (; from + 17 <= bytes.size(); from += 16) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1));
-      const __m128i second = _mm_or_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(next, b));
-      auto candidates =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, open), second)));
-      for (; candidates != 0; candidates &= candidates - 1)
-        look(from + static_cast<std::size_t>(std::countr_zero(candidates)));
-    }
-#endif
-    for (; from < bytes.size(); ++from)
-      if (bytes[from] == '<') look(from);
+    ForEachMarkerStart(bytes, look);
   }
   if (!bodyCloseFound && !bodyTail.empty()) insertions.push_back({text.Size(), bodyTail});
 
