@@ -49,7 +49,7 @@ export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quor
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
 # The background Windows build below leads a process group of its own (timeout makes one), which
 # the keyboard's Ctrl+C does not reach: an interrupted run ends it here.
-trap '[ -z "$windows_build" ] || { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build"; }; rm -rf "$run_dir"' EXIT
+trap '[ -z "$windows_build" ] || { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build" || true; }; rm -rf "$run_dir"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 mkdir -p "$run_dir/tmp" "$run_dir/home"

@@ -604,15 +604,14 @@ TEST(PlugInHostProcesses, DISABLED_KnownFault_OrphanedDaemonEndsWithItsHost) {
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
   TPlugInFolder folder;
   TPlugInHosts hosts;
-  // Forks a child that keeps running, then its host crashes in the next call: the crash is noticed
-  // by the host's end, whatever its child still holds.
+  // Forks a child that keeps running, then crashes in its next call: the crash is noticed by the
+  // host's end, whatever its child still holds.
   const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
-  const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
-  const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);
-  const long host = ParentOf(child);
-  kill(static_cast<pid_t>(host), SIGSEGV);
-  EXPECT_EQ(ErrorOf<TPlugInCrashError>([&] { hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting); }),
-            "插件“ForkChild”运行时出错，文档没有改变。");
+  const TPlugInInfo forkThenCrash{"ForkThenCrash", "", folder.Add("ForkThenCrash")};
+  const long child = std::stol(hosts.Invoke(folder.Dir(), forkThenCrash, 0, "", KeepWaiting).Fragment);
+  ASSERT_TRUE(IsRunning(child));
+  EXPECT_EQ(ErrorOf<TPlugInCrashError>([&] { hosts.Invoke(folder.Dir(), forkThenCrash, 0, "", KeepWaiting); }),
+            "插件“ForkThenCrash”运行时出错，文档没有改变。");
   EXPECT_TRUE(EndsWithin(child, std::chrono::milliseconds(2000)));  // ended with its host
   EXPECT_EQ(hosts.Invoke(folder.Dir(), counter, 0, "", KeepWaiting).Fragment, "1");
 }

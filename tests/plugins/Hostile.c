@@ -13,6 +13,8 @@
  *   CLOSE_ALL_FILES    closes every file descriptor, then returns a result (POSIX)
  *   FORK_CHILD         starts a child process that keeps running and returns its process
  *                      number as Fragment (POSIX)
+ *   FORK_THEN_CRASH    as FORK_CHILD in its first call; every later call writes through a null
+ *                      pointer (POSIX)
  *   DETACHED_CHILD     as FORK_CHILD, but the child leaves for a session of its own (setsid)
  *   DETACHED_THEN_HANG starts such a child, writes its process number to the file
  *                      $QUORVEL_PROBE_MARK, then never returns (POSIX)
@@ -26,7 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(DETACHED_CHILD) || defined(DETACHED_THEN_HANG) || defined(DETACHED_THEN_CRASH) || \
+#if defined(CLOSE_ALL_FILES) || defined(FORK_CHILD) || defined(FORK_THEN_CRASH) || defined(DETACHED_CHILD) || defined(DETACHED_THEN_HANG) || defined(DETACHED_THEN_CRASH) || \
     defined(ORPHAN_EXITS) || defined(ORPHAN_DAEMON)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +94,14 @@ QUORVEL_EXPORT QUORVEL_BOOL QUORVEL_CALL GetPlugInHTML(QUORVEL_WINDOW OwnerWindo
 #elif defined(CLOSE_ALL_FILES)
   for (int fd = 0; fd < 4096; ++fd) close(fd);
 #elif defined(FORK_CHILD)
+  pid_t child = fork();
+  if (child == 0) {
+    for (;;) pause();
+  }
+  snprintf(Fragment, QUORVEL_HTML_SIZE, "%ld", (long)child);
+#elif defined(FORK_THEN_CRASH)
+  static int calls = 0;
+  if (calls++ > 0) *(volatile int*)0 = 1;
   pid_t child = fork();
   if (child == 0) {
     for (;;) pause();
