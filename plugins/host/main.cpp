@@ -66,11 +66,13 @@ void Ask(TFrameWriter& reply, const TDynamicLibrary& library, const char* name) 
   PutBuffer(reply, buffer);
 }
 
-TFrameWriter Query(TFrameReader request) {
+// The library is loaded into the caller's library, which releases it once the reply is sent: a
+// thread the library leaves running then ends the host after its answer, never in place of it.
+TFrameWriter Query(TFrameReader request, TDynamicLibrary& library) {
   const std::string_view path = request.Bytes(std::string::npos);
   const std::uint8_t parts = request.Byte();
   std::string loadError;
-  const TDynamicLibrary library = LoadLibraryAt(path, loadError);
+  library = LoadLibraryAt(path, loadError);
   TFrameWriter reply(THostMessage::QueryReply);
   PutLibrary(reply, library, loadError);
   if (parts & QueryName) Ask(reply, library, QUORVEL_GET_PLUGIN_NAME);
@@ -127,8 +129,9 @@ int main(int argc, char** argv) {
     ++served;
     TFrameReader request(payload);
     TFrameWriter reply(THostMessage::Hello);
+    TDynamicLibrary queried;  // released at the end of this turn, after the reply
     if (type == THostMessage::Query) {
-      reply = Query(request);
+      reply = Query(request, queried);
     } else if (type == THostMessage::Load && !library) {
       std::string loadError;
       library = LoadLibraryAt(request.Bytes(std::string::npos), loadError);

@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: after its release (the editor's scan releases each library once it has its name): "
                    "crashed with SIG",
                    1},
+        // Its name and description come back whole before it is released, so the crash of its
+        // release is told as such, not as one of GetPlugInName.
+        TCheckCase{TEST_PLUGIN("../ProbePlugIns/CrashAtRelease"),
+                   "error: after its release (the editor's scan releases each library once it has its name): "
+                   "crashed with SIGSEGV",
+                   1},
         TCheckCase{CHECKER_PLUGIN("MarkerInFragment"),
                    "error: GetPlugInHTML with every selection: Fragment holds \"</head>\", so the editor also merges "
                    "HeadTail into it",

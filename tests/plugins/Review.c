@@ -11,6 +11,8 @@
  *   LIST_FDS       returns the numbers of its open descriptors above 3, space-separated (Linux)
  *   THREAD_AT_LOAD starts a thread when it is loaded that wakes every millisecond, as a library
  *                  with a worker thread of its own does (POSIX)
+ *   CRASH_AT_RELEASE writes through a null pointer when it is released (its finalizer), as a
+ *                  library that tears down what it never set up does (POSIX)
  *   SLOW_EXIT      takes 3 s over its name, then ends its process with exit status 5
  *   SELECTION_OVERRUN writes 64 bytes past the NUL of the selection it is lent and returns true
  *                  with the fragment "overran"
@@ -81,6 +83,10 @@ __attribute__((constructor)) static void StartWorker(void) {
   pthread_t thread;
   if (pthread_create(&thread, NULL, Worker, NULL) == 0) pthread_detach(thread);
 }
+#endif
+
+#if defined(CRASH_AT_RELEASE)
+__attribute__((destructor)) static void CrashAtRelease(void) { *(volatile int*)0 = 1; }
 #endif
 
 #if defined(UNASKED_QUERY)
