@@ -16,28 +16,48 @@ stage() {
   shift
   started=$(date +%s)
   "$@"
-  check_windows_build
+  check_jobs
   stage_times+=$(printf '%6d s  %s' "$(($(date +%s) - started))" "$name")$'\n'
   echo "== stage '$name': $(($(date +%s) - started)) s"
 }
 
-# The Windows build that runs in the background (below), and how the stages wait for it.
-windows_build=""
-# A background build that has already failed fails the run at the end of the stage that is
-# running, not after the last Linux stage.
-check_windows_build() {
-  [ -z "${windows_build:-}" ] || kill -0 "$windows_build" 2>/dev/null || wait_for_windows_build
+# Work that runs in the background beside the stages (below): each job is a bash script run at
+# the lowest priority under a limit of 3600 s, in a process group of its own (timeout makes one),
+# with its output in a log of the run. The script gets the checkout as $0, then the run's folder,
+# the build root and the run's start; its lines "== ..." are repeated at the end of the run. A job that has failed fails the run at the end of the stage
+# that is running.
+declare -A jobs=()
+start_job() {
+  local name=$1 script=$2
+  nice -n 19 timeout 3600 bash -c "set -e; $script" "$root" "$run_dir" "$builds" "$run_started" >"$run_dir/$name.log" 2>&1 &
+  jobs[$name]=$!
 }
-wait_for_windows_build() {
-  [ -n "$windows_build" ] || return 0
-  local status=0
-  wait "$windows_build" || status=$?
-  windows_build=""
+wait_job() {
+  local name=$1 status=0
+  [ -n "${jobs[$name]:-}" ] || return 0
+  wait "${jobs[$name]}" || status=$?
+  unset "jobs[$name]"
   if [ "$status" -ne 0 ]; then
-    cat "$windows_log"
-    echo "The Windows build failed (exit status $status; 124: it ran past its limit of 3600 s)." >&2
+    cat "$run_dir/$name.log"
+    echo "The background job '$name' failed (exit status $status; 124: it ran past its limit of 3600 s)." >&2
     return 1
   fi
+}
+check_jobs() {
+  local name
+  for name in "${!jobs[@]}"; do
+    kill -0 "${jobs[$name]}" 2>/dev/null || wait_job "$name"
+  done
+}
+# Waits until job $1 has made the file $2 (or fails when it ends without making it).
+wait_for_mark() {
+  until [ -e "$2" ]; do
+    if [ -z "${jobs[$1]:-}" ] || ! kill -0 "${jobs[$1]}" 2>/dev/null; then
+      wait_job "$1"
+      [ -e "$2" ] || { echo "The background job '$1' ended without making $2." >&2; return 1; }
+    fi
+    sleep 2
+  done
 }
 
 stage "packages" "$root/scripts/deps.sh"
@@ -47,9 +67,17 @@ stage "packages" "$root/scripts/deps.sh"
 # user's home. The toolkit cache for Windows stays where it is, shared between runs.
 export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
-# The background Windows build below leads a process group of its own (timeout makes one), which
-# the keyboard's Ctrl+C does not reach: an interrupted run ends it here.
-trap '[ -z "$windows_build" ] || { kill -- "-$windows_build" 2>/dev/null; wait "$windows_build" || true; }; rm -rf "$run_dir"' EXIT
+# The background jobs are ended with the run, however it ends (the keyboard's Ctrl+C does not
+# reach their process groups).
+end_run() {
+  local job
+  for job in "${jobs[@]}"; do
+    kill -- "-$job" 2>/dev/null || true
+    wait "$job" || true
+  done
+  rm -rf "$run_dir"
+}
+trap end_run EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 mkdir -p "$run_dir/tmp" "$run_dir/home"
@@ -63,19 +91,25 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME
 export XDG_CACHE_HOME=$HOME/.cache
 
 # The Windows build (its packages, wxWidgets for MinGW from source on a fresh machine, then the
-# editor and its tests) is the run's longest piece of work. It runs in the background at the
-# lowest priority from here on: the Linux stages keep the processor first, and the build takes
-# what their tests leave idle. The packages of the later stages (the fuzzers' clang) come with it;
-# a stage that installs while it does waits for the package lock. The Windows stages wait for it.
-# timeout gives it a limit and, on an early exit, ends the whole build with it.
-windows_log=$run_dir/windows-build.log
+# editor and its tests) is the run's longest piece of work. It runs in the background from here on:
+# the Linux stages keep the processor first, and the build takes what their tests leave idle. The
+# packages of the later stages (the fuzzers' clang) come with it; a stage that installs while it
+# does waits for the package lock. First the part that needs no wxWidgets is built, which the
+# Windows core stages test while wxWidgets is built; the rest of the build waits for them, since it
+# goes to the same folder.
 # shellcheck disable=SC2016  # expanded by the background shell
-nice -n 19 timeout 3600 bash -c 'set -e
+start_job windows-build '
   "$0/scripts/deps.sh" g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 libz-mingw-w64-dev \
     wine64 nsis p7zip-full dpkg-dev clang
   "$0/scripts/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
-  "$0/scripts/windows/build-tests.sh"' "$root" >"$windows_log" 2>&1 &
-windows_build=$!
+  "$0/scripts/windows/build-tests.sh" --core
+  echo "== core built at $(($(date +%s) - $3)) s of the run"
+  touch "$1/windows-core-built"
+  "$0/scripts/windows/build-wx.sh" x86_64 >/dev/null
+  echo "== wxWidgets built at $(($(date +%s) - $3)) s of the run"
+  while [ ! -e "$1/windows-core-tested" ]; do sleep 2; done
+  "$0/scripts/windows/build-tests.sh"
+  echo "== all built at $(($(date +%s) - $3)) s of the run"'
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF \
   -DQUORVEL_TESTS=ON -DQUORVEL_GUI=ON >/dev/null
 stage "Linux build" cmake --build "$builds/test"
@@ -89,21 +123,35 @@ stage "author package" "$root/scripts/check-author-package.sh" "$builds/test"
 stage "Debian package" xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/test-deb.sh" "$builds/release"
 stage "start script" "$root/scripts/test-start.sh" "$builds/release"
 
-cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
-  -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON >/dev/null
-stage "ASan build" cmake --build "$builds/asan"
-stage "ASan tests" ctest --test-dir "$builds/asan" --timeout 300 --no-tests=error --output-on-failure
-
-# The fuzz targets, a bounded time each.
-stage "fuzzing" "$root/fuzz/run.sh"
-
-# The Windows builds: the core tests under Wine, the 32-bit plug-ins' exports, then the GUI
-# tests and the editor through its real window under Wine (code page 936).
-stage "Windows build, the rest" wait_for_windows_build
-stage "Windows core" "$root/scripts/windows/test-core.sh"
+# The Windows core tests under Wine and the 32-bit plug-ins' exports, on the part of the Windows
+# build that needs no wxWidgets, while the background builds the rest.
+windows_core() {
+  wait_for_mark windows-build "$run_dir/windows-core-built"
+  "$root/scripts/windows/test-core.sh"
+}
+stage "Windows core" windows_core
 stage "Windows checker" "$root/scripts/windows/test-checker.sh"
-stage "Windows GUI" "$root/scripts/windows/test-gui.sh"
+touch "$run_dir/windows-core-tested"
+stage "Windows build, the rest" wait_job windows-build
 
+# The core tests under ASan and UBSan and the fuzz targets (a bounded time each) run in the
+# background beside the Windows GUI tests, which leave the processor mostly idle; at the lowest
+# priority, so that the GUI tests' timing is theirs.
+# shellcheck disable=SC2016  # expanded by the background shell
+start_job sanitizers '
+  cmake -S "$0" -B "$2/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
+    -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON >/dev/null
+  cmake --build "$2/asan"
+  echo "== ASan build done at $(($(date +%s) - $3)) s of the run"
+  ctest --test-dir "$2/asan" --timeout 300 --no-tests=error --output-on-failure
+  echo "== ASan tests done at $(($(date +%s) - $3)) s of the run"
+  "$0/fuzz/run.sh"
+  echo "== fuzzing done at $(($(date +%s) - $3)) s of the run"'
+# The GUI tests and the editor through its real window under Wine (code page 936).
+stage "Windows GUI" "$root/scripts/windows/test-gui.sh"
+stage "sanitizers and fuzzing, the rest" wait_job sanitizers
+
+grep -h '^== ' "$run_dir/windows-build.log" "$run_dir/sanitizers.log" | sed 's/^== /  background: /'
 echo "Stage times:"
 printf '%s' "$stage_times"
 echo "All tests passed in $(($(date +%s) - run_started)) s."

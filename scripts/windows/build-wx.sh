@@ -3,12 +3,16 @@
 # folder outside the clone, with the libraries it and the editor need that Debian ships for Linux
 # only (libpng, and uchardet, the detector of undeclared pages' encodings). Prints the path of its
 # wx-config. Runs once; later calls reuse it, and add a library a cache made before still lacks.
-# Usage: scripts/windows/build-wx.sh [x86_64|i686]   (default: $QUORVEL_WINDOWS_ARCH, else x86_64)
+# Usage: scripts/windows/build-wx.sh [x86_64|i686] [--libraries]
+# (default: $QUORVEL_WINDOWS_ARCH, else x86_64). With --libraries only libpng and uchardet are built,
+# and the folder they are installed in is printed: what the core needs, without wxWidgets.
 # The 64-bit build goes to ~/.cache/quorvel/wx-mingw ($QUORVEL_WX_CACHE), the 32-bit one to the
 # same folder with "-i686" appended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 arch=${1:-${QUORVEL_WINDOWS_ARCH:-x86_64}}
+libraries_only=false
+[ "${2:-}" != --libraries ] || libraries_only=true
 cache=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
 case $arch in
   x86_64) compiler=g++-mingw-w64-x86-64 ;;
@@ -19,6 +23,10 @@ host=$arch-w64-mingw32
 prefix=$cache/install
 wxconfig=$prefix/bin/wx-config
 
+if [ -f "$prefix/lib/libuchardet.a" ] && $libraries_only; then
+  echo "$prefix"
+  exit 0
+fi
 if [ -x "$wxconfig" ] && [ -f "$prefix/lib/libuchardet.a" ]; then
   echo "$wxconfig"
   exit 0
@@ -76,6 +84,10 @@ if [ ! -f "$prefix/lib/libuchardet.a" ]; then
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >&2
   cmake --build "$cache/build-uchardet" -j"$(nproc)" >&2
   cmake --install "$cache/build-uchardet" >&2
+fi
+if $libraries_only; then
+  echo "$prefix"
+  exit 0
 fi
 [ ! -x "$wxconfig" ] || { echo "$wxconfig"; exit 0; }
 
