@@ -58,9 +58,9 @@ void THostClient::Greet(const TTick& tick) {
 }
 
 THostQueryReply THostClient::Query(const std::string& path, std::uint8_t parts, const TTick& tick) {
-  const std::string payload =
-      Exchange(TFrameWriter(THostMessage::Query).Bytes(path).Byte(parts).Finish(), THostMessage::QueryReply, tick);
-  return Parse(payload, [parts](TFrameReader& reply) {
+  const std::string payload = Exchange(TFrameWriter(THostMessage::Query).Bytes(path).Byte(parts).Finish(),
+                                      THostMessage::QueryReply, tick, true);
+  THostQueryReply answer = Parse(payload, [parts](TFrameReader& reply) {
     THostQueryReply answer;
     answer.Library = ReadLibrary(reply);
     if ((parts & QueryName) && answer.Library.HasName) answer.Name = ReadHostBuffer(reply, QUORVEL_NAME_SIZE);
@@ -68,6 +68,35 @@ THostQueryReply THostClient::Query(const std::string& path, std::uint8_t parts, 
       answer.Description = ReadHostBuffer(reply, QUORVEL_NAME_SIZE);
     return answer;
   });
+  answer.Released = AwaitReleased(tick);
+  return answer;
+}
+
+// Waits for the host's word that it has released the library the query loaded. False when the
+// host ended first: the release ended it, after a whole answer. Anything else it says before the
+// word puts it out of step.
+bool THostClient::AwaitReleased(const TTick& tick) {
+  auto nextTick = TClock::now() + TickInterval;
+  for (;;) {
+    if (TakeFrame(THostMessage::Released)) {
+      if (!FIn.empty()) throw THostLost();
+      return true;
+    }
+    const auto now = TClock::now();
+    if (now >= nextTick) {
+      tick();
+      nextTick = now + TickInterval;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - TClock::now());
+    FProcess->Wait(false, static_cast<int>(std::max<std::int64_t>(0, wait.count()) + 1));
+    // As in Exchange: the last bytes of a host that has ended are read once more.
+    const bool ended = FProcess->HasEnded();
+    if (!Receive() || ended) {
+      if (!TakeFrame(THostMessage::Released)) return false;
+      if (!FIn.empty()) throw THostLost();
+      return true;
+    }
+  }
 }
 
 THostLibrary THostClient::Load(const std::string& path, const TTick& tick) {
@@ -99,7 +128,8 @@ THostCallReply THostClient::Call(std::uintptr_t ownerWindow, const std::optional
   });
 }
 
-std::string THostClient::Exchange(const std::string& request, THostMessage replyType, const TTick& tick) {
+std::string THostClient::Exchange(const std::string& request, THostMessage replyType, const TTick& tick,
+                                  bool followed) {
   // Bytes already waiting before a request was sent were never asked for: the host is out of
   // step with its caller.
   if (!request.empty()) {
@@ -112,7 +142,7 @@ std::string THostClient::Exchange(const std::string& request, THostMessage reply
   for (;;) {
     if (std::optional<std::string> reply = TakeFrame(replyType)) {
       if (sent < request.size()) throw THostLost();  // answered what it has not read
-      if (!FIn.empty()) throw THostLost();            // and said more than the answer
+      if (!followed && !FIn.empty()) throw THostLost();  // and said more than the answer
       return std::move(*reply);
     }
     if (ended) throw THostLost();

@@ -38,6 +38,9 @@ struct THostQueryReply {
   THostLibrary Library;
   std::optional<THostBuffer> Name;         // when asked for and exported
   std::optional<THostBuffer> Description;  // when asked for and exported
+  // False when the host ended in the library's release, after its answer: the answer stands, and
+  // the host is gone.
+  bool Released = false;
 };
 
 struct THostCallReply {
@@ -79,7 +82,9 @@ class THostClient {
   THostProcessEnd End() const { return FProcess->End(); }
 
  private:
-  std::string Exchange(const std::string& request, THostMessage replyType, const TTick& tick);
+  // followed: the reply may be followed at once by another frame (Released after a QueryReply).
+  std::string Exchange(const std::string& request, THostMessage replyType, const TTick& tick, bool followed = false);
+  bool AwaitReleased(const TTick& tick);
   bool Receive();
   std::optional<std::string> TakeFrame(THostMessage type);
 

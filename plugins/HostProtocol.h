@@ -18,20 +18,23 @@ class THostProtocolError : public TQuorvelError {
 
 // Changes whenever a message changes; the host announces it first and the editor refuses any
 // other.
-inline constexpr std::uint32_t HostProtocolVersion = 4;
+inline constexpr std::uint32_t HostProtocolVersion = 5;
 
 // The host reports what it saw and leaves every judgement to its caller: the editor applies the
 // contract's checks to the reply, the plug-in checker reports on it.
 enum class THostMessage : std::uint8_t {
   Hello = 1,       // host: version
   Query = 2,       // editor: library path (UTF-8), parts to ask (TQueryParts); the host loads,
-                   // asks, releases
+                   // asks, answers, releases, then says Released
   QueryReply = 3,  // host: library report, then the name buffer and the description buffer
                    // when asked for and exported
   Load = 4,        // editor: library path (UTF-8); the host loads it for good
   LoadReply = 5,   // host: library report
   Call = 6,        // editor: window, has selection, selection bytes
   CallReply = 7,   // host: result register, nanoseconds the call took, TCallFlags, the four buffers
+  Released = 8,    // host: the library of the query answered has been released (no payload); the
+                   // editor asks nothing more before it, so nothing the release writes can pass
+                   // for the answer to the next query
 };
 
 // The library report: a byte 1 when the library loaded (else 0), the loader's message (bytes, at

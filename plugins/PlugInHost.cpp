@@ -91,6 +91,11 @@ std::optional<TPlugInInfo> QueryInHost(std::unique_ptr<THostClient>& host, const
     deadline = *answerBy;
     const THostQueryReply reply = host->Query(path, QueryBoth, tick);
     answer = TScanAnswer::Answered;
+    if (!reply.Released) {
+      // Its release ended the host, after a whole answer: the next library gets a new host.
+      host->Kill();
+      host.reset();
+    }
     return ListedPlugIn(reply, fileName);
   } catch (const THostLost&) {
   }

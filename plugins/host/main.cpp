@@ -66,8 +66,9 @@ void Ask(TFrameWriter& reply, const TDynamicLibrary& library, const char* name) 
   PutBuffer(reply, buffer);
 }
 
-// The library is loaded into the caller's library, which releases it once the reply is sent: a
-// thread the library leaves running then ends the host after its answer, never in place of it.
+// The library is loaded into the caller's library, which releases it once the reply is sent, and
+// then says so: a release that ends the host does so after the answer, never in place of it, and
+// what the release writes comes before that word, where the editor sees it.
 TFrameWriter Query(TFrameReader request, TDynamicLibrary& library) {
   const std::string_view path = request.Bytes(std::string::npos);
   const std::uint8_t parts = request.Byte();
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     ++served;
     TFrameReader request(payload);
     TFrameWriter reply(THostMessage::Hello);
-    TDynamicLibrary queried;  // released at the end of this turn, after the reply
+    TDynamicLibrary queried;  // the library a query loaded, released after the reply
     if (type == THostMessage::Query) {
       reply = Query(request, queried);
     } else if (type == THostMessage::Load && !library) {
@@ -145,6 +146,11 @@ int main(int argc, char** argv) {
       break;  // a request out of order: the editor and this host disagree
     }
     if (!Send(*channel, reply, served)) break;
+    if (type == THostMessage::Query) {
+      queried = TDynamicLibrary();
+      TFrameWriter released(THostMessage::Released);
+      if (!Send(*channel, released, served)) break;
+    }
   }
   // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
   // started may outlive the host.

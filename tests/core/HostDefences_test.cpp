@@ -64,20 +64,25 @@ TEST(HostDefences, FrameWrittenBetweenCallsNeverPassesForTheNextReply) {
 }
 
 // The scan asks every library in one host: a frame one library leaves behind must not become
-// the next library's answer, shifting every later name onto another file.
+// the next library's answer, shifting every later name onto another file. The frame comes from a
+// child the library leaves behind, or from the library's release (its finalizer), which runs
+// after its answer.
 TEST(HostDefences, FrameWrittenDuringTheScanNeverNamesAnotherLibrary) {
-  TPlugInFolder folder;
-  AddProbe(folder, "UnaskedQuery", So("a"));
-  AddProbe(folder, "SlowName", So("b"));
-  folder.Add("Counter", So("c"));
-  std::vector<std::string> listed;
-  for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) listed.push_back(p.Name + " @ " + p.FileName);
-  for (const std::string& entry : listed) EXPECT_EQ(entry.find("Forged"), std::string::npos) << entry;
-  // Whatever is left out, no name may sit beside another library's file.
-  for (const std::string& entry : listed)
-    EXPECT_TRUE(entry == "UnaskedQuery @ " + So("a") || entry == "SlowName @ " + So("b") ||
-                entry == "Counter @ " + So("c"))
-        << entry;
+  for (const std::string probe : {"UnaskedQuery", "ReleaseQuery"}) {
+    SCOPED_TRACE(probe);
+    TPlugInFolder folder;
+    AddProbe(folder, probe, So("a"));
+    AddProbe(folder, "SlowName", So("b"));
+    folder.Add("Counter", So("c"));
+    std::vector<std::string> listed;
+    for (const TPlugInInfo& p : ScanPlugIns(folder.Dir())) listed.push_back(p.Name + " @ " + p.FileName);
+    for (const std::string& entry : listed) EXPECT_EQ(entry.find("Forged"), std::string::npos) << entry;
+    // Whatever is left out, no name may sit beside another library's file.
+    for (const std::string& entry : listed)
+      EXPECT_TRUE(entry == probe + " @ " + So("a") || entry == "SlowName @ " + So("b") ||
+                  entry == "Counter @ " + So("c"))
+          << entry;
+  }
 }
 
 // A plug-in that ignores SIGTERM (as many runtimes with their own signal handling do) must not

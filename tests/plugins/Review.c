@@ -18,6 +18,8 @@
  *                  with the fragment "overran"
  *   THREAD_QUERY   as UNASKED_QUERY, but from a thread of its own that outlives the library's
  *                  release (built to stay loaded)
+ *   RELEASE_QUERY  as UNASKED_QUERY, but its finalizer writes the frame when the host releases
+ *                  the library, 100 ms into the release (POSIX)
  *   RAW_FORK_QUERY as UNASKED_QUERY, but its child is made with the clone system call itself,
  *                  as a runtime with its own process code does, not through the C library (Linux)
  * PLUGIN_NAME is the name reported. */
@@ -37,6 +39,10 @@
 #include <sys/syscall.h>
 /* A fork the C library never hears of: no handler registered with pthread_atfork runs. */
 #define fork() ((pid_t)syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0))
+#endif
+
+#if defined(RELEASE_QUERY)
+#define UNASKED_QUERY
 #endif
 
 #if defined(THREAD_QUERY)
@@ -101,6 +107,7 @@ static void WriteForgedQueryReply(void) {
   at += PutBuffer(payload + at, "Forged");
   at += PutBuffer(payload + at, "Forged");
   WriteFrame(3, 2, payload, at);
+  WriteFrame(8, 2, payload, 0); /* and the word that the library is released */
 }
 #endif
 
@@ -113,8 +120,17 @@ static void* ForgeLater(void* unused) {
 }
 #endif
 
+#if defined(RELEASE_QUERY)
+__attribute__((destructor)) static void ForgeAtRelease(void) {
+  usleep(100 * 1000);
+  WriteForgedQueryReply();
+}
+#endif
+
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-#if defined(THREAD_QUERY)
+#if defined(RELEASE_QUERY)
+  /* it forges at its release */
+#elif defined(THREAD_QUERY)
   pthread_t forger;
   if (pthread_create(&forger, NULL, ForgeLater, NULL) == 0) pthread_detach(forger);
 #elif defined(UNASKED_QUERY)
