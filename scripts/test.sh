@@ -32,10 +32,24 @@ start_job() {
   nice -n 19 timeout 3600 bash -c "set -e; $script" "$root" "$run_dir" "$builds" "$run_started" >"$run_dir/$name.log" 2>&1 &
   jobs[$name]=$!
 }
+# A job's group can outlive its leader: a process the job left behind, or one that handles the
+# signal slowly or ignores it. It is asked to end, given 10 s, then killed, so that nothing of the
+# run keeps running or writing once the run has ended.
+end_group() {
+  local tries=0
+  kill -- "-$1" 2>/dev/null || return 0
+  while kill -0 -- "-$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  kill -KILL -- "-$1" 2>/dev/null || true
+}
 wait_job() {
   local name=$1 status=0
   [ -n "${jobs[$name]:-}" ] || return 0
   wait "${jobs[$name]}" || status=$?
+  # What the job started and left behind ends with it.
+  end_group "${jobs[$name]}"
   unset "jobs[$name]"
   if [ "$status" -ne 0 ]; then
     cat "$run_dir/$name.log"
@@ -68,12 +82,19 @@ stage "packages" "$root/scripts/deps.sh"
 export QUORVEL_WX_CACHE=${QUORVEL_WX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel/wx-mingw}
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
 # The background jobs are ended with the run, however it ends (the keyboard's Ctrl+C does not
-# reach their process groups).
+# reach their process groups). A job that had already failed is told of, though a stage failed
+# first: its log goes with the run's folder.
 end_run() {
-  local job
-  for job in "${jobs[@]}"; do
-    kill -- "-$job" 2>/dev/null || true
-    wait "$job" || true
+  local name job
+  for name in "${!jobs[@]}"; do
+    job=${jobs[$name]}
+    if kill -0 "$job" 2>/dev/null; then
+      kill -- "-$job" 2>/dev/null || true
+      wait "$job" || true
+      end_group "$job"
+    else
+      wait_job "$name" || true
+    fi
   done
   rm -rf "$run_dir"
 }
