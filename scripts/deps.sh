@@ -44,8 +44,8 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another install running at the same time (the test run installs beside its stages) is waited
-# for, up to 15 minutes, instead of failing on its lock.
+# for, up to 15 minutes, instead of failing on its lock (apt-update.sh waits for the lists' lock).
 apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"; }
 apt_get install -y --no-install-recommends "${missing[@]}" ||
-  { apt_get update && apt_get install -y --no-install-recommends "${missing[@]}"; }
+  { "$(dirname "$0")/apt-update.sh" && apt_get install -y --no-install-recommends "${missing[@]}"; }
 chinese_locale

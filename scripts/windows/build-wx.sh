@@ -46,7 +46,7 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sourc
     grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
       $sudo tee /etc/apt/sources.list.d/quorvel-deb-src.list >/dev/null
   fi
-  $sudo apt-get update -qq >&2
+  "$root/scripts/apt-update.sh"
 fi
 
 # Unpacks Debian's source package $1 under the cache once; prints its folder.
@@ -70,8 +70,8 @@ if [ ! -f "$prefix/lib/libpng.a" ]; then
   png=$(unpack libpng1.6)
   mkdir -p "$cache/build-png"
   (cd "$cache/build-png" &&
-    "$png/configure" --host=$host --prefix="$prefix" --disable-shared --disable-tools \
-      CC=$host-gcc-posix >&2 &&
+    "$png/configure" --host="$host" --prefix="$prefix" --disable-shared --disable-tools \
+      CC="$host-gcc-posix" >&2 &&
     make -j"$(nproc)" >&2 && make install >&2)
 fi
 
@@ -79,7 +79,7 @@ fi
 if [ ! -f "$prefix/lib/libuchardet.a" ]; then
   uchardet=$(unpack uchardet)
   cmake -S "$uchardet" -B "$cache/build-uchardet" -DCMAKE_SYSTEM_NAME=Windows \
-    -DCMAKE_C_COMPILER=$host-gcc-posix -DCMAKE_CXX_COMPILER=$host-g++-posix -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER="$host-gcc-posix" -DCMAKE_CXX_COMPILER="$host-g++-posix" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_BINARY=OFF -DTARGET_ARCHITECTURE="$arch" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >&2
   cmake --build "$cache/build-uchardet" -j"$(nproc)" >&2
@@ -99,7 +99,7 @@ src=$(unpack wxwidgets3.2)
 mkdir -p "$cache/build"
 cd "$cache/build"
 if [ ! -f Makefile ]; then
-  "$src/configure" --host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
+  "$src/configure" --host="$host" --build="$(gcc -dumpmachine)" --prefix="$prefix" \
     --disable-shared --enable-pch --with-msw --with-zlib=sys --with-libpng=sys --enable-unicode \
     --without-libjpeg --without-libtiff --without-expat --without-liblzma \
     --without-regex --without-opengl --without-libcurl --without-nanosvg \
@@ -107,7 +107,7 @@ if [ ! -f Makefile ]; then
     --disable-ribbon --disable-aui --disable-mediactrl --disable-sound --disable-joystick \
     --disable-htmlhelp --disable-mshtmlhelp --disable-webrequest --disable-secretstore \
     --disable-webviewedge --disable-debug_info --disable-tests \
-    CC=$host-gcc-posix CXX=$host-g++-posix \
+    CC="$host-gcc-posix" CXX="$host-g++-posix" \
     CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
 fi
 nice -n 10 make -j"$(nproc)" >&2
