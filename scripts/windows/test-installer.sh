@@ -78,6 +78,25 @@ wait_ended() {
   for _ in $(seq 1 150); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
   return 1
 }
+# Opens the page with a program id's open command ($1...: quorvel_open_with's options and the id)
+# in the background. The opener stays until the program it started has ended and exits with how
+# it ended, so a crash of the editor is seen when opened_ended collects it.
+open_page() {
+  timeout 300 "$wine" "$open_with" "$@" "$(winpath "$page")" 2>"$work/open-with.log" &
+  opener=$!
+}
+# Waits for the end of the program open_page started, which must have exited with 0. $1 is the
+# Unix process of its window (ended when it does not end in time; empty when it showed none), $2
+# names it.
+opened_ended() {
+  local status=0
+  if [ -z "$1" ] || ! wait_ended "$opener"; then
+    [ -z "$1" ] || fail "$2 did not end after File > Exit"
+    kill "$1" "$opener" 2>/dev/null || true
+  fi
+  wait "$opener" || status=$?
+  [ "$status" -eq 0 ] || fail "$2 did not end well (status $status): $(tr -d '\r' <"$work/open-with.log")"
+}
 
 classes='HKCU\Software\Classes'
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel'
@@ -165,7 +184,7 @@ page="$site/首页.htm"
 gb $'<html><head><title>首页</title></head>\r\n<body>\r\n<p>欢迎</p>\r\n</body></html>\r\n' >"$page"
 cp "$page" "$work/page-before.htm"
 typed='<p>再见</p>'
-timeout 60 "$wine" "$open_with" Quorvel.Page "$(winpath "$page")" || fail "Quorvel.Page's open command did not start"
+open_page Quorvel.Page
 if window=$(wait_window '^首页\.htm - Quorvel$'); then
   # The window belongs to the installed program, started with the page's whole path.
   pid=$(xdotool getwindowpid "$window" 2>/dev/null) || pid=""
@@ -184,9 +203,10 @@ if window=$(wait_window '^首页\.htm - Quorvel$'); then
     cmp -s "$page" <(cat "$work/page-before.htm"; gb "$typed"; printf '\r\n'); } ||
     fail "the page saved by the installed editor is not the opened page with the typed line: $(iconv -f GB18030 -t UTF-8 "$page")"
   keys "$window" alt+f x
-  wait_ended "$pid" || { fail "the installed editor did not end after File > Exit"; kill "$pid" 2>/dev/null || true; }
+  opened_ended "$pid" "the installed editor"
 else
   fail "the installed editor showed no window for 首页.htm"
+  opened_ended "" "the installed editor"
 fi
 
 # ---- 4. The silent uninstaller --------------------------------------------------------------
@@ -226,13 +246,14 @@ location=$(reg_value "HKLM\\$uninstall_key" InstallLocation) || fail "no uninsta
 [ -f "$program_files/Quorvel.exe" ] || fail "no Quorvel.exe in %ProgramFiles%\\Quorvel"
 has_key "HKCU\\$uninstall_key" && fail "the install for every user wrote this user's uninstall entry"
 # The machine's classes are the ones Wine's shell reads: it opens the page with the editor.
-timeout 60 "$wine" "$open_with" --shell Quorvel.Page "$(winpath "$page")" || fail "the shell could not open the page with Quorvel.Page"
+open_page --shell Quorvel.Page
 if window=$(wait_window '^首页\.htm - Quorvel$'); then
   pid=$(xdotool getwindowpid "$window" 2>/dev/null) || pid=""
   keys "$window" alt+f x
-  wait_ended "$pid" || { fail "the editor did not end after File > Exit"; kill "$pid" 2>/dev/null || true; }
+  opened_ended "$pid" "the editor the shell started"
 else
   fail "the shell's open command showed no window for 首页.htm"
+  opened_ended "" "the editor the shell started"
 fi
 [ "$(reg_value 'HKLM\Software\Classes\Quorvel.Page\shell\open\command')" = "\"$location\\Quorvel.exe\" \"%1\"" ] ||
   fail "the install for every user registered no Quorvel.Page for the machine"
