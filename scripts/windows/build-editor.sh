@@ -70,5 +70,5 @@ fi
 
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/scripts/windows/screenshot-editor.sh" \
   "$wine" "$build/bin/Quorvel.exe" "$shot"
-"$wineserver" -k || true
+timeout 60 "$wineserver" -k || true
 echo "Screenshot of the Windows editor under Wine: $shot"

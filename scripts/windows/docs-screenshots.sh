@@ -15,6 +15,7 @@ if [ "${QUORVEL_ON_DISPLAY:-}" != 1 ]; then
   QUORVEL_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$out"
 fi
 "$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei
+# shellcheck source=scripts/windows/wine-env.sh
 . "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
 
 # On drive C: of the prefix: a short path to type, which the file dialog's completion of names in
@@ -44,7 +45,7 @@ shot() { import -window "$window" "$1.full.png" && convert "$1.full.png" -trim +
 
 keys alt+f o
 sleep 2
-in_desktop "$build/tests/bin/quorvel_type_text.exe" "$page"
+timeout 60 "$wine" explorer /desktop=$desktop "$build/tests/bin/quorvel_type_text.exe" "$page"
 keys Return
 sleep 2
 shot "$out/windows-reopened.png"
@@ -55,5 +56,5 @@ sleep 2
 shot "$out/windows-error.png"
 keys Return
 mv "$site.moved" "$site"
-"$wineserver" -k
+timeout 60 "$wineserver" -k
 echo "Screenshots: $out/windows-reopened.png $out/windows-error.png"

@@ -5,16 +5,16 @@
 # A script sources it, then calls start_driving.
 
 # The scripts' common start. $1 is the test build, $2 the screenshot folder, $3 the name of the
-# work folder made empty under the build. Sets build, shots, work, the Wine programs (wine,
-# wineserver: kept when the caller's environment names them), the probe and the typer, and the
-# failure count that fail adds to.
+# work folder made empty under the build. Sets build, shots, work, the Wine programs and prefix
+# (wine-env.sh: the caller's WINEPREFIX, else the build's wineprefix; its Wine programs are ended
+# when the script exits), the probe and the typer, and the failure count that fail adds to.
 # shellcheck disable=SC2034  # the variables are the calling script's
 start_driving() {
   build=$(realpath "$1")
   shots=$(realpath -m "$2")
   work=$build/$3
-  wine=${wine:-/usr/lib/wine/wine64}
-  wineserver=${wineserver:-/usr/lib/wine/wineserver}
+  # shellcheck source=scripts/windows/wine-env.sh
+  . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh" "${WINEPREFIX:-$build/wineprefix}"
   probe=$build/tests/bin/quorvel_window_text.exe
   typer=$build/tests/bin/quorvel_type_text.exe
   rm -rf "$work"

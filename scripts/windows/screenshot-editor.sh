@@ -3,12 +3,15 @@
 # two sample plug-ins through the "插件" menu (页面背景 and 页脚), opens the menu again with
 # 加粗 highlighted, so its hint shows in the status bar, and takes a screenshot of the window.
 # Usage: screenshot-editor.sh <wine loader> <Quorvel.exe> <screenshot.png>
+# The Wine prefix is the caller's WINEPREFIX (Wine's default one when it names none).
 set -euo pipefail
+# shellcheck source=scripts/windows/wine-env.sh
+. "$(dirname "$0")/wine-env.sh" "${WINEPREFIX:-$HOME/.wine}"
 wine=$1 exe=$2 shot=$3
 
 "$wine" "$exe" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; end_wine' EXIT
 
 window=""
 for _ in $(seq 1 150); do

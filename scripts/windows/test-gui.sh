@@ -23,9 +23,9 @@ if [ "${1:-}" = --on-display ]; then
   QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --timeout 1200 --output-on-failure
   timeout 120 "$wineserver" -w
   echo "The Windows editor end to end under Wine, ANSI code page 936:"
-  wine=$wine wineserver=$wineserver "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
+  "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
   echo "The 64-bit Windows installer under Wine, ANSI code page 936:"
-  wine=$wine wineserver=$wineserver "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
+  "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
   exit
 fi
 

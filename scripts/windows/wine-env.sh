@@ -1,13 +1,28 @@
 # shellcheck shell=bash
 # Sourced by the Windows scripts: a Wine prefix for running the Windows programs with the Chinese
 # ANSI code page (936) and a CJK font. Usage: . wine-env.sh <prefix folder>
-# Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG.
+# Sets wine, wineserver, WINEPREFIX, WINEDEBUG, LC_ALL and LANG, and an EXIT trap that ends every
+# Wine program of the prefix when the script exits (a script with an EXIT trap of its own calls
+# end_wine in it).
 
 # Wine takes its ANSI code page from the Unix locale, which must exist (scripts/deps.sh makes
 # zh_CN.UTF-8); a UTF-8 one also lets it store file names outside ASCII.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+
+# However the script ends (a failed step under set -e, a signal, Ctrl+C), no Wine program it
+# started is left running. Ending them means ending every program of the prefix, so a script
+# another one runs with the same prefix leaves that to its caller (QUORVEL_WINE_OWNER names the
+# script that ends them and its prefix): it would end the caller's programs too.
+case ${QUORVEL_WINE_OWNER:-} in
+  *:"$WINEPREFIX") ;;
+  *) export QUORVEL_WINE_OWNER="$$:$WINEPREFIX" ;;
+esac
+end_wine() {
+  [ "$QUORVEL_WINE_OWNER" != "$$:$WINEPREFIX" ] || timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
+}
+trap end_wine EXIT
 
 if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
   timeout 120 "$wine" wineboot -i >/dev/null 2>&1
@@ -23,3 +38,4 @@ if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
   timeout 120 "$wine" regedit /S "Z:${WINEPREFIX//\//\\}\\quorvel-fonts.reg" >/dev/null 2>&1
   timeout 120 "$wineserver" -w
 fi
+
