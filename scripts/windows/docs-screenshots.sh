@@ -38,8 +38,16 @@ for _ in $(seq 1 150); do
 done
 [ -n "$window" ] || { echo "The Wine desktop did not appear." >&2; exit 1; }
 sleep 3
-# Keys go to the desktop's X window, and Wine passes them on to its active window.
-keys() { timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true; sleep 0.3; xdotool key --delay 120 "$@"; }
+# Keys go to the desktop's X window, and Wine passes them on to its active window. xdotool's wait
+# for the focus has no limit of its own, so it gets one; the desktop gone, the keys fail, named.
+keys() {
+  if ! timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null && ! xdotool getwindowname "$window" >/dev/null 2>&1; then
+    echo "The Wine desktop (window $window) is gone: it cannot take the keys $*." >&2
+    return 1
+  fi
+  sleep 0.3
+  xdotool key --delay 120 "$@"
+}
 # The editor or box, cut out of the desktop's even background.
 shot() { import -window "$window" "$1.full.png" && convert "$1.full.png" -trim +repage "$1" && rm "$1.full.png"; }
 

@@ -39,10 +39,19 @@ wait_window() {
   echo "no window titled '$1' appeared" >&2
   return 1
 }
-# Gives the window the keyboard (there is no window manager to do it) and sends keys.
-keys() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; shift; xdotool key --delay 120 "$@"; }
+# Gives the window $1 the keyboard (there is no window manager to do it); $2 says what for.
+# xdotool's wait for the focus has no limit of its own, so it gets one. A window that has gone
+# fails the step, named; one that is there but did not report the focus in time gets the keys.
+focus() {
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+  xdotool getwindowname "$1" >/dev/null 2>&1 && return 0
+  fail "window $1 is gone: it cannot take $2"
+  return 1
+}
+# Sends keys to the window.
+keys() { focus "$1" "the keys ${*:2}"; sleep 0.3; xdotool key --delay 120 "${@:2}"; }
 # Types text through a Windows program of ours: xdotool loses characters outside the X key map.
-type_in() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; timeout 60 "$wine" "$typer" "$2"; }
+type_in() { focus "$1" "the text $2"; sleep 0.3; timeout 60 "$wine" "$typer" "$2"; }
 shot() {
   # shellcheck disable=SC2034  # all set by the eval
   local X Y WIDTH HEIGHT SCREEN WINDOW
