@@ -11,7 +11,7 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$1 WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 
-# However the script ends (a failed step under set -e, a signal, Ctrl+C), no Wine program it
+# However the script ends (a failed step under set -e, Ctrl+C, a signal), no Wine program it
 # started is left running. Ending them means ending every program of the prefix, so a script
 # another one runs with the same prefix leaves that to its caller (QUORVEL_WINE_OWNER names the
 # script that ends them and its prefix): it would end the caller's programs too.
@@ -23,6 +23,9 @@ end_wine() {
   [ "$QUORVEL_WINE_OWNER" != "$$:$WINEPREFIX" ] || timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
 }
 trap end_wine EXIT
+# Ctrl+C ends the script even when the program it waits for lives on (a Wine program may take the
+# signal as a console event): bash would go on with the next step after it.
+trap 'exit 130' INT
 
 if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
   timeout 120 "$wine" wineboot -i >/dev/null 2>&1
