@@ -46,7 +46,28 @@ class TSearch {
       const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
       return from <= to ? FRegex->FindForward(text, f, t) : FRegex->FindBackward(text, f, t);
     }
-    if (!SearchRange(FEditor, FOptions, from, std::min(to, FEditor.GetLength()))) return std::nullopt;
+    return FindPlain(from, to);
+  }
+  // The control's search takes only a match that lies wholly inside its range, so one that starts
+  // in [from, to) but ends beyond to (the match around the caret) would be missed: the range
+  // reaches as far past to as a match can be long, and a match found that starts outside is not
+  // taken. Ignoring case, a match may be longer in bytes than the text looked for.
+  std::optional<TTextMatch> FindPlain(int from, int to) {
+    const int length = FEditor.GetLength();
+    const int reach = 4 * static_cast<int>(FOptions.Text.size()) - 1;
+    if (from <= to) {
+      if (!SearchRange(FEditor, FOptions, from, std::min(length, to + reach)) || FEditor.GetTargetStart() >= to)
+        return std::nullopt;
+      return Target();
+    }
+    // Backwards the control finds the last match ending by limit: one that starts at from or
+    // later is passed over for the one before it.
+    for (int limit = std::min(length, from + reach); limit > to && SearchRange(FEditor, FOptions, limit, to);
+         limit = FEditor.GetTargetEnd() - 1)
+      if (FEditor.GetTargetStart() < from) return Target();
+    return std::nullopt;
+  }
+  TTextMatch Target() const {
     TTextMatch match;
     match.Start = static_cast<std::size_t>(FEditor.GetTargetStart());
     match.End = static_cast<std::size_t>(FEditor.GetTargetEnd());
@@ -116,9 +137,9 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
   {
     TSearch search(editor, options);
     const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
-    // A regular expression's match starts at the selection; a plain text's lies inside it. An
-    // empty match is the caret itself, where Find left it.
-    const std::optional<TTextMatch> match = search.Find(start, options.RegularExpression ? start + 1 : end);
+    // The match that starts at the selection must be the selection. An empty match is the caret
+    // itself, where Find left it.
+    const std::optional<TTextMatch> match = search.Find(start, start + 1);
     if (match && static_cast<int>(match->Start) == start && static_cast<int>(match->End) == end) {
       const std::string put = search.Replacement(*match);
       ReplaceRange(editor, start, end, put);

@@ -107,6 +107,40 @@ TEST_F(FindReplaceTest, OptionsChooseTheMatchesAndF3GoesRoundTheEnd) {
   }
 }
 
+TEST_F(FindReplaceTest, MatchAroundTheCaretIsFoundBothWaysPlainOrRegular) {
+  // A click inside a word, then F3 or Shift+F3: the word around the caret counts as any other.
+  struct TCase {
+    const char* Name;
+    std::string Page;
+    int Caret;
+    bool Forward;
+    TMatch Found;
+    std::string Note;
+  } cases[] = {
+      {"the only match, forward", "one abc two\r\n", 5, true, {4, 3}, "已到文档末尾，从开头继续查找"},
+      {"the only match, backward", "one abc two\r\n", 5, false, {4, 3}, ""},
+      {"the last of two, backward", "abc x abc\r\n", 7, false, {6, 3}, ""},
+      {"the last of two, forward", "abc x abc\r\n", 7, true, {0, 3}, "已到文档末尾，从开头继续查找"},
+  };
+  for (const bool regex : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (regex ? ", regular expression" : ", plain"));
+      Window->SourceEditor->SetWholeText(TPageText(c.Page));
+      Ask("abc", false, false, regex);
+      Window->SourceEditor->GotoPos(c.Caret);
+      Choose(c.Forward ? Window->FindNextItem : Window->FindPreviousItem);
+      EXPECT_EQ(Selected(), c.Found);
+      EXPECT_EQ(Note(), c.Note);
+    }
+  }
+  // Replace takes the selected match in place, whatever it was found with.
+  Window->SourceEditor->SetWholeText(TPageText("one ABC two\r\n"));
+  Window->SourceEditor->SetSelection(4, 7);
+  TFindDialog& box = Ask("abc", false, false, false, true, "x");
+  Press(box.ReplaceButton);
+  EXPECT_EQ(Text(), "one x two\r\n");
+}
+
 TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndReplaceGoesMatchByMatch) {
   const std::string page = "<td>a</td><td>b</td>\r\n<TD>c</TD>\r\n";
   Window->SourceEditor->SetWholeText(TPageText(page));
