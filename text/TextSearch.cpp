@@ -121,8 +121,19 @@ bool TSearchTraits::isctype(wchar_t c, char_class_type type) const {
 TRegexSearch::TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord) {
   auto flags = std::regex_constants::ECMAScript;
   if (!matchCase) flags |= std::regex_constants::icase;
-  const std::string pattern = wholeWord ? "\\b(?:" + utf8Pattern + ")\\b" : utf8Pattern;
+  // A whole word is a match that neither starts nor ends inside a word: a word's character at
+  // its edge has none beside it outside. An edge of other characters ("<p>", ".5") may touch
+  // a word, as it does in the plain search; a bare \b would need a word there.
+  const std::string edge = "(?:\\b|(?!\\w))";
+  const std::string pattern = wholeWord ? edge + "(?:" + utf8Pattern + ")" + edge : utf8Pattern;
   const std::wstring wide = WidenPattern(pattern);
+  try {
+    // The pattern alone must compile: one that closes a group it did not open ("a)|(b") would
+    // otherwise break out of the whole word's group and mean something else.
+    if (wholeWord) std::basic_regex<wchar_t, TSearchTraits>(WidenPattern(utf8Pattern), flags);
+  } catch (const std::regex_error& error) {
+    throw TBadPatternError("正则表达式“" + utf8Pattern + "”有误：" + error.what());
+  }
   try {
     // The standard library's usual matcher recurses once per character a repetition takes, so a
     // line of a few ten thousand characters overflows the stack; its breadth-first one keeps

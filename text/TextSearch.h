@@ -51,8 +51,9 @@ class TLineTooLongError : public TBadPatternError {
 // while the object lives (a command makes a new one after it changed the text).
 class TRegexSearch {
  public:
-  // Raises TBadPatternError for a pattern that does not compile. wholeWord: the match must start
-  // and end at a word's edge.
+  // Raises TBadPatternError for a pattern that does not compile. wholeWord: the match must not
+  // start or end inside a word (its first and last characters, when they are a word's, have no
+  // word's character beside them outside the match).
   TRegexSearch(const std::string& utf8Pattern, bool matchCase, bool wholeWord);
 
   static constexpr std::size_t MaxRecursiveLine = 10000;

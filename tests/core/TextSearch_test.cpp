@@ -44,6 +44,8 @@ TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
       {"anchors per line", "^a|b$", true, false, "ab\r\nab\nba\rb", {{0, 1}, {1, 2}, {4, 5}, {5, 6}, {10, 11}}},
       {"no match across a line break", "a\\s+b", true, false, "a\r\nb a  b", {{5, 9}}},
       {"whole words", "\\w+at", true, true, "cat catalog bat_at", {{0, 3}, {12, 18}}},
+      // An edge that is no word's character may touch a word, as the plain search takes it.
+      {"whole words of markup", "<p>|\\.5", true, true, "<p>x</p> <p>y x.5 .55", {{0, 3}, {9, 12}, {15, 17}}},
       {"empty matches", "x*", true, false, "ax\r\n", {{0, 0}, {1, 2}, {2, 2}}},
       {"a damaged byte is one character", "a.b", true, false, "a\xff" "b", {{0, 3}}},
   };
@@ -91,12 +93,15 @@ TEST(TextSearch, ReplacementNamesTheGroups) {
 }
 
 TEST(TextSearch, PatternThatDoesNotCompileSaysWhich) {
-  for (const char* pattern : {"(a", "[b", "a{2,1}", "*"}) {
-    try {
-      TRegexSearch search(pattern, true, false);
-      ADD_FAILURE() << pattern << " compiled";
-    } catch (const TBadPatternError& error) {
-      EXPECT_NE(std::string(error.what()).find(std::string("“") + pattern + "”"), std::string::npos) << error.what();
+  // As whole words too, where the pattern goes inside a group: ")|(" must not close it.
+  for (const char* pattern : {"(a", "[b", "a{2,1}", "*", "a)|(b"}) {
+    for (const bool wholeWord : {false, true}) {
+      try {
+        TRegexSearch search(pattern, true, wholeWord);
+        ADD_FAILURE() << pattern << (wholeWord ? " as whole words" : "") << " compiled";
+      } catch (const TBadPatternError& error) {
+        EXPECT_NE(std::string(error.what()).find(std::string("“") + pattern + "”"), std::string::npos) << error.what();
+      }
     }
   }
 }

@@ -141,6 +141,35 @@ TEST_F(FindReplaceTest, MatchAroundTheCaretIsFoundBothWaysPlainOrRegular) {
   EXPECT_EQ(Text(), "one x two\r\n");
 }
 
+TEST_F(FindReplaceTest, WholeWordTakesTheSameMatchesPlainOrRegular) {
+  struct TCase {
+    const char* Name;
+    std::string Page, Text;
+    std::vector<TMatch> Matches;
+  } cases[] = {
+      {"markup beside words and spaces", "<p>x</p> <p>y</p>\r\n", "<p>", {{0, 3}, {9, 3}}},
+      {"Chinese letters and punctuation", "中abc，abc。\r\n", "abc", {{9, 3}}},
+      {"a letter beyond ASCII", "cafés café\r\n", "café", {{7, 5}}},
+  };
+  for (const bool regex : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (regex ? ", regular expression" : ", plain"));
+      // Typed: the control's text is UTF-8, whatever the page's encoding.
+      Window->SourceEditor->ClearAll();
+      Window->SourceEditor->AddText(wxString::FromUTF8(c.Page));
+      Window->SourceEditor->GotoPos(0);
+      Ask(c.Text, false, true, regex);
+      std::vector<TMatch> found;
+      for (int i = 0; i < 5; ++i) {
+        Choose(Window->FindNextItem);
+        if (Note() != "") break;
+        found.push_back(Selected());
+      }
+      EXPECT_EQ(found, c.Matches);
+    }
+  }
+}
+
 TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndReplaceGoesMatchByMatch) {
   const std::string page = "<td>a</td><td>b</td>\r\n<TD>c</TD>\r\n";
   Window->SourceEditor->SetWholeText(TPageText(page));
