@@ -274,7 +274,16 @@ TGoToLineDialog::TGoToLineDialog(wxWindow* owner, long currentLine, long lineCou
 }
 
 long TGoToLineDialog::Line() const {
+  // Digits as a Chinese input method types them in its full-width mode count as well.
+  wxString typed = LineText->GetValue().Trim().Trim(false);
+  for (wxString::iterator c = typed.begin(); c != typed.end(); ++c)
+    if (*c >= wxUniChar(0xFF10) && *c <= wxUniChar(0xFF19)) *c = wxUniChar('0' + (*c).GetValue() - 0xFF10);
+  const long last = std::max<long>(FLineCount, 1);
   long line = 0;
-  if (!LineText->GetValue().Trim().Trim(false).ToLong(&line)) return 0;
-  return std::clamp<long>(line, 1, std::max<long>(FLineCount, 1));
+  if (typed.ToLong(&line)) return std::clamp<long>(line, 1, last);
+  // A number too large for the machine is past the last line all the same (or before the first).
+  const bool negative = typed.StartsWith("-");
+  const wxString digits = typed.Mid(negative || typed.StartsWith("+") ? 1 : 0);
+  if (digits.empty() || !digits.IsNumber()) return 0;
+  return negative ? 1 : last;
 }

@@ -242,15 +242,26 @@ TEST_F(FindReplaceTest, GoToLineTakesTheNumberTypedKeptInsideThePage) {
     const char* Typed;
     int Result;
     int Line;  // from 0, where the caret ends
-  } cases[] = {{"3", wxID_OK, 2}, {" 2 ", wxID_OK, 1}, {"999", wxID_OK, 4}, {"0", wxID_OK, 0},
-               {"4", wxID_CANCEL, 0}, {"x", wxID_OK, 0}};
+  } cases[] = {{"3", wxID_OK, 2},
+               {" 2 ", wxID_OK, 1},
+               {"999", wxID_OK, 4},
+               {"0", wxID_OK, 0},
+               {"4", wxID_CANCEL, 0},
+               {"x", wxID_OK, 0},
+               {"2x", wxID_OK, 0},
+               {"-2", wxID_OK, 0},
+               // Too large for any number type: still past the last line, or before the first.
+               {"99999999999999999999999", wxID_OK, 4},
+               {"-99999999999999999999999", wxID_OK, 0},
+               // Full-width digits, as a Chinese input method types them.
+               {"\xEF\xBC\x93", wxID_OK, 2}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
     std::string shown;
     User.DialogActions.push_back([&](wxDialog& dialog) {
       auto& goTo = dynamic_cast<TGoToLineDialog&>(dialog);
       shown = Utf8(goTo.LineText->GetValue());
-      goTo.LineText->ChangeValue(c.Typed);
+      goTo.LineText->ChangeValue(wxString::FromUTF8(c.Typed));
     });
     User.ModalResults.push_back(c.Result);
     Choose(Window->GoToLineItem);
