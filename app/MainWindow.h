@@ -205,6 +205,8 @@ class TMainWindow : public wxFrame {
   void ShowCaretPlace();
   // The Find box, made on first use, shown as Find or as Replace.
   void ShowFindDialog(bool replace);
+  // What every search command does first: the source shown, a jump that waits dropped.
+  void SearchStarts();
   // Searches with the Find box's choices and says in the status bar how it went.
   void FindAgain(bool forward);
   void ReplaceOnce();

@@ -40,10 +40,17 @@ void TMainWindow::ShowFindDialog(bool replace) {
 
 void TMainWindow::ShowNote(const std::string& note) { StatusBar->SetStatusText(wxString::FromUTF8(note)); }
 
+void TMainWindow::SearchStarts() {
+  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  // The match shown is where the user goes now: a jump still waiting for the layout (Go to line,
+  // Ctrl+End) would take the caret away from it once made.
+  SourceEditor->DropJump();
+}
+
 void TMainWindow::FindAgain(bool forward) {
   // F3 before anything was searched for asks what to search for.
   if (FindDialog == nullptr || FindDialog->Options().Text.empty()) return ShowFindDialog(false);
-  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  SearchStarts();
   const TSearchOptions options = FindDialog->Options();
   switch (FindInEditor(*SourceEditor, options, forward)) {
     case TFindOutcome::Found: ShowNote(""); break;
@@ -54,7 +61,7 @@ void TMainWindow::FindAgain(bool forward) {
 
 void TMainWindow::ReplaceOnce() {
   // Replace shows the next match for the user to judge: from the preview the source comes back.
-  if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
+  SearchStarts();
   const TSearchOptions options = FindDialog->Options();
   bool replaced = false;
   switch (ReplaceInEditor(*SourceEditor, options, replaced)) {

@@ -279,6 +279,31 @@ TEST_F(LargePageEditingTest, MovesStepsUndosAndDeletingAllDuringTheLayout) {
 
 // Another page opened, a new document, or the window closed while the layout runs: nothing is
 // left running for the page that went, and the new one is laid out to its end.
+TEST_F(LargePageEditingTest, SearchWhileAJumpWaitsKeepsItsMatch) {
+  // Go to line far down waits for the layout; a search meanwhile shows its match, and the jump
+  // made later must not take the caret away from it.
+  const std::filesystem::path path = Folder.Path() / "large.htm";
+  std::ofstream(path, std::ios::binary) << LargePage("\r\n", Lines);
+  Open(path);
+  RunOneSlice();
+  ASSERT_TRUE(HalfLaidOut());
+  TSourceEditor& editor = *Window->SourceEditor;
+  User.DialogActions.push_back(
+      [&](wxDialog& dialog) { dynamic_cast<TGoToLineDialog&>(dialog).LineText->ChangeValue(std::to_string(Lines)); });
+  User.ModalResults.push_back(wxID_OK);
+  Choose(Window->GoToLineItem);
+  ASSERT_TRUE(editor.JumpWaiting());
+  Choose(Window->FindItem);
+  Window->FindDialog->FindText->ChangeValue("<body>");
+  Choose(Window->FindNextItem);
+  const long start = editor.PositionFromLine(1);
+  EXPECT_EQ(editor.GetSelectionStart(), start);
+  RunUntilIdle();
+  EXPECT_EQ(editor.GetSelectionStart(), start);
+  EXPECT_EQ(editor.GetSelectionEnd(), start + 6);
+  EXPECT_EQ(editor.GetCurrentLine(), 1);
+}
+
 TEST_F(LargePageEditingTest, OpenAndCloseDuringTheLayout) {
   const std::filesystem::path first = Folder.Path() / "first.htm", second = Folder.Path() / "second.htm";
   std::ofstream(first, std::ios::binary) << LargePage("\r\n", Lines);
