@@ -775,6 +775,8 @@ bool TMainWindow::SaveDocumentAs() {
   if (!WriteDocument(path)) return false;
   FFileName = path;
   ShowTitle();
+  // The page's folder is now another: the preview shown resolves its relative places there.
+  RefreshPreview();
   return true;
 }
 

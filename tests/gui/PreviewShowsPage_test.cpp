@@ -111,4 +111,21 @@ TEST_F(PreviewShowsPageTest, PreviewFollowsPlugInStepsUndoAndNewWhileShown) {
   EXPECT_EQ(urls.Urls.back(), "about:blank");
 }
 
+TEST_F(PreviewShowsPageTest, SavingANewPageWhileShownTakesItsFolder) {
+  // A new page written with images beside where it is saved: once saved from the 预览 tab, the
+  // preview resolves them there at once, as it does after switching tabs.
+  auto browser = std::make_unique<TRecordingBrowser>();
+  TRecordingBrowser& urls = *browser;
+  Window->SetPreviewBrowser(std::move(browser));
+  SelectTab(1);
+  ASSERT_EQ(urls.Urls.size(), 1u);
+  EXPECT_EQ(LoadFileBytes(Window->PreviewFile()).find("<base"), std::string::npos);
+  const fs::path page = Folder.Path() / "saved.htm";
+  User.FileAnswers.push_back({true, page});
+  Choose(Window->SaveItem);
+  ASSERT_EQ(Window->FileName(), page);
+  EXPECT_EQ(urls.Urls.size(), 2u);
+  EXPECT_NE(LoadFileBytes(Window->PreviewFile()).find("<base href=\"" + PreviewUrl(page) + "\">"), std::string::npos);
+}
+
 }  // namespace
