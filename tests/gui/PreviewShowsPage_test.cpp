@@ -13,6 +13,7 @@
 #include "RecordingBrowser.h"
 #include "TempFolder.h"
 #include "app/Preview.h"
+#include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
 #include "ui/AskYesNo.h"
 
@@ -31,11 +32,13 @@ class PreviewShowsPageTest : public MainWindowFixture {
     wxTheApp->ProcessPendingEvents();
   }
   // Writes a page with a stylesheet and an image beside it, and opens it.
+  // The page's folder has a name a URL must escape: a space, '#', '%', '?' and Chinese.
   fs::path OpenPageWithNeighbours() {
-    std::ofstream(Folder.Path() / "style.css") << "body { background-color: rgb(1, 2, 3); }\n";
+    fs::create_directories(Dir);
+    std::ofstream(Dir / "style.css") << "body { background-color: rgb(1, 2, 3); }\n";
     wxImage dot(3, 2);
-    EXPECT_TRUE(dot.SaveFile(wxString(Folder.Path().string()) + "/dot.png", wxBITMAP_TYPE_PNG));
-    const fs::path page = Folder.Path() / "page.htm";
+    EXPECT_TRUE(dot.SaveFile(WxOfPath(Dir / "dot.png"), wxBITMAP_TYPE_PNG));
+    const fs::path page = Dir / "page.htm";
     std::ofstream(page, std::ios::binary)
         << "<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<link rel=\"stylesheet\" href=\"style.css\">\r\n"
            "</head>\r\n<body><img src=\"dot.png\"><a id=\"next\" href=\"other.htm\">next</a></body>\r\n</html>\r\n";
@@ -55,6 +58,7 @@ class PreviewShowsPageTest : public MainWindowFixture {
   }
 
   TTempFolder Folder{"quorvel-preview-"};
+  const fs::path Dir = Folder.Path() / PathFromUtf8("网页 #1 %41?");
 };
 
 TEST_F(PreviewShowsPageTest, RelativeImageAndStylesheetComeFromThePagesFolder) {
@@ -78,7 +82,7 @@ TEST_F(PreviewShowsPageTest, RelativeImageAndStylesheetComeFromThePagesFolder) {
   // A link the preview does not show itself goes to the desktop; the preview stays.
   Script("document.getElementById('next').click()");
   ASSERT_TRUE(WaitUntil([&] { return !User.Opened.empty(); }, 10000));
-  EXPECT_EQ(User.Opened, (std::vector<std::string>{PreviewUrl(Folder.Path() / "other.htm")}));
+  EXPECT_EQ(User.Opened, (std::vector<std::string>{PreviewUrl(Dir / "other.htm")}));
   WaitUntil([&] { return false; }, 300);
   EXPECT_EQ(std::string(View()->GetCurrentURL().utf8_str()), PreviewUrl(Window->PreviewFile()));
   EXPECT_EQ(Script("document.images.length"), "1");
