@@ -10,7 +10,8 @@ wxWindow* QuorvelNewWebView(wxWindow* parent);
 // Starts loading a UTF-8 URL into a view QuorvelNewWebView made, without waiting for it.
 void QuorvelLoadWebViewUrl(wxWindow* view, const char* url);
 // Asks shows(context, url) before the view goes to another place, a link's or a new window's:
-// the view goes there only when it returns true.
+// the view goes there only when it returns true. While a page QuorvelLoadWebViewUrl sent it to
+// loads, the places it loads into the page's frames come in without asking.
 void QuorvelFilterWebViewPlaces(wxWindow* view, bool (*shows)(void* context, const char* url), void* context);
 }
 

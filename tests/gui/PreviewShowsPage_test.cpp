@@ -132,4 +132,33 @@ TEST_F(PreviewShowsPageTest, SavingANewPageWhileShownTakesItsFolder) {
   EXPECT_NE(LoadFileBytes(Window->PreviewFile()).find("<base href=\"" + PreviewUrl(page) + "\">"), std::string::npos);
 }
 
+TEST_F(PreviewShowsPageTest, FramesOfThePageLoadInThePreview) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine here has no browser engine: the web view stays blank and runs no script";
+#endif
+  // A page of frames shows them as a browser does: the frames' pages load inside the preview,
+  // none is sent to the desktop's browser; a link followed afterwards still is.
+  fs::create_directories(Dir);
+  // The frame's page tells the page it has come (a file's page may not look into another's).
+  std::ofstream(Dir / "inner.htm") << "<html><body><script>parent.postMessage('inner', '*')</script></body></html>";
+  const fs::path page = Dir / "frames.htm";
+  std::ofstream(page, std::ios::binary)
+      << "<html><head><meta charset=\"utf-8\"><script>addEventListener('message', e => document.title = e.data)"
+         "</script></head><body><iframe src=\"inner.htm\"></iframe><a id=\"next\" href=\"other.htm\">next</a>"
+         "</body></html>";
+  User.FileAnswers.push_back({true, page});
+  Choose(Window->OpenItem);
+  Window->Show();
+  SelectTab(1);
+  ASSERT_NE(View(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !View()->IsBusy() && Script("document.readyState") == "complete"; }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return Script("document.title") == "inner"; }, 5000));
+  EXPECT_EQ(User.Opened, std::vector<std::string>());
+  Script("document.getElementById('next').click()");
+  ASSERT_TRUE(WaitUntil([&] { return !User.Opened.empty(); }, 10000));
+  EXPECT_EQ(User.Opened, (std::vector<std::string>{PreviewUrl(Dir / "other.htm")}));
+  EXPECT_EQ(std::string(View()->GetCurrentURL().utf8_str()), PreviewUrl(Window->PreviewFile()));
+  Window->SourceEditor->MarkSaved();
+}
+
 }  // namespace
