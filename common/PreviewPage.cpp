@@ -228,6 +228,30 @@ std::string Resolve(const std::string& base, std::string_view reference) {
 
 std::string WithoutFragment(std::string_view url) { return std::string(url.substr(0, url.find('#'))); }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = Lower(c);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// The document url names, its escapes read: the web view writes a link's address its own way
+// ("page%20(2).htm" where the page's address holds "%28" and "%29"; "%e9" for "%E9").
+std::string DocumentOf(std::string_view url) {
+  const std::string document = WithoutFragment(url);
+  std::string out;
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const int high = i + 2 < document.size() && document[i] == '%' ? HexValue(document[i + 1]) : -1;
+    const int low = high < 0 ? -1 : HexValue(document[i + 2]);
+    if (low < 0) {
+      out += document[i];
+      continue;
+    }
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string WithPreviewBase(std::string_view page, const std::string& pageUrl) {
@@ -258,11 +282,11 @@ std::string WithPreviewBase(std::string_view page, const std::string& pageUrl) {
 
 bool PreviewShowsUrl(std::string_view url, std::string_view previewUrl) {
   if (url.substr(0, 6) == "about:") return true;
-  return WithoutFragment(url) == WithoutFragment(previewUrl);
+  return DocumentOf(url) == DocumentOf(previewUrl);
 }
 
 std::string InPagePlace(std::string_view url, std::string_view pageUrl, std::string_view previewUrl) {
-  if (pageUrl.empty() || WithoutFragment(url) != WithoutFragment(pageUrl)) return {};
+  if (pageUrl.empty() || DocumentOf(url) != DocumentOf(pageUrl)) return {};
   const std::size_t hash = url.find('#');
   return WithoutFragment(previewUrl) + std::string(hash == None ? std::string_view() : url.substr(hash));
 }

@@ -67,6 +67,11 @@ TEST(PreviewPage, LinkToTheSavedPageStaysInThePreview) {
   EXPECT_EQ(InPagePlace("file:///site/other.htm#end", page, preview), "");
   EXPECT_EQ(InPagePlace("file:///site/#end", page, preview), "");
   EXPECT_EQ(InPagePlace(page + "#end", "", preview), "");
+  // The same page however its address escapes its characters, as a link spells its name.
+  const std::string named = "file:///site/%E9%A6%96%E9%A1%B5%20%282%29.htm";
+  EXPECT_EQ(InPagePlace("file:///site/%e9%a6%96%e9%a1%b5%20(2).htm#end", named, preview), preview + "#end");
+  EXPECT_EQ(InPagePlace("file:///site/%E9%A6%96%E9%A1%B5%20(3).htm#end", named, preview), "");
+  EXPECT_EQ(InPagePlace("file:///site/page%2.htm#end", "file:///site/page%252.htm", preview), preview + "#end");
 }
 
 TEST(PreviewPage, PreviewShowsItsFileAndBlankOnly) {
