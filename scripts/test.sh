@@ -24,12 +24,15 @@ stage() {
 # Work that runs in the background beside the stages (below): each job is a bash script run at
 # the lowest priority under a limit of 3600 s, in a process group of its own (timeout makes one),
 # with its output in a log of the run. The script gets the checkout as $0, then the run's folder,
-# the build root and the run's start; its lines "== ..." are repeated at the end of the run. A job that has failed fails the run at the end of the stage
-# that is running.
+# the build root and the run's start; its lines "== ..." are repeated at the end of the run. A job
+# that has failed fails the run at the end of the stage that is running. A run killed outright
+# (SIGKILL, which no trap sees) cannot end its jobs: each job watches the run and ends its own
+# group once the run has gone.
 declare -A jobs=()
 start_job() {
   local name=$1 script=$2
-  nice -n 19 timeout 3600 bash -c "set -e; $script" "$root" "$run_dir" "$builds" "$run_started" >"$run_dir/$name.log" 2>&1 &
+  nice -n 19 timeout 3600 bash -c "(while kill -0 $$ 2>/dev/null; do sleep 5; done; kill -KILL 0) &
+    set -e; $script" "$root" "$run_dir" "$builds" "$run_started" >"$run_dir/$name.log" 2>&1 &
   jobs[$name]=$!
 }
 # A job's group can outlive its leader: a process the job left behind, or one that handles the
