@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each one for a bounded time from its committed corpus with a fixed seed. New inputs go to a
-# scratch folder, never into the repository.
-# Usage: fuzz/run.sh [seconds per target, default 15 | --build-only]
+# scratch folder, never into the repository. Usage: fuzz/run.sh [seconds per target, default 15]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${QUORVEL_BUILD_ROOT:-$root/build}
@@ -18,7 +17,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$builds/fuzz" -G Ninja -DCMAKE_BUILD_T
   -DQUORVEL_BENCH=OFF >/dev/null
 targets=(PageEncoding TextLines HtmlMerge)
 cmake --build "$builds/fuzz" --target "${targets[@]/#/fuzz_}"
-[ "$seconds" != --build-only ] || exit 0
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
