@@ -156,26 +156,21 @@ windows_core() {
 stage "Windows core" windows_core
 stage "Windows checker" "$root/scripts/windows/test-checker.sh"
 touch "$run_dir/windows-core-tested"
+
+# The core tests under ASan and UBSan, then the fuzz targets (a bounded time each), while the
+# background builds the rest of the Windows build.
+cmake -S "$root" -B "$builds/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
+  -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON >/dev/null
+stage "ASan build" cmake --build "$builds/asan"
+stage "ASan tests" ctest --test-dir "$builds/asan" --timeout 300 --no-tests=error --output-on-failure
+stage "fuzzing" "$root/fuzz/run.sh"
+
+# The GUI tests and the editor through its real window under Wine (code page 936), alone on the
+# processor: their timing is theirs.
 stage "Windows build, the rest" wait_job windows-build
-
-# The core tests under ASan and UBSan and the fuzz targets (a bounded time each) run in the
-# background beside the Windows GUI tests, which leave the processor mostly idle; at the lowest
-# priority, so that the GUI tests' timing is theirs.
-# shellcheck disable=SC2016  # expanded by the background shell
-start_job sanitizers '
-  cmake -S "$0" -B "$2/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
-    -DQUORVEL_SANITIZE=ON -DQUORVEL_GUI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON >/dev/null
-  cmake --build "$2/asan"
-  echo "== ASan build done at $(($(date +%s) - $3)) s of the run"
-  ctest --test-dir "$2/asan" --timeout 300 --no-tests=error --output-on-failure
-  echo "== ASan tests done at $(($(date +%s) - $3)) s of the run"
-  "$0/fuzz/run.sh"
-  echo "== fuzzing done at $(($(date +%s) - $3)) s of the run"'
-# The GUI tests and the editor through its real window under Wine (code page 936).
 stage "Windows GUI" "$root/scripts/windows/test-gui.sh"
-stage "sanitizers and fuzzing, the rest" wait_job sanitizers
 
-grep -h '^== ' "$run_dir/windows-build.log" "$run_dir/sanitizers.log" | sed 's/^== /  background: /'
+grep -h '^== ' "$run_dir/windows-build.log" | sed 's/^== /  background: /' || true
 echo "Stage times:"
 printf '%s' "$stage_times"
 echo "All tests passed in $(($(date +%s) - run_started)) s."
