@@ -82,13 +82,7 @@ bool THostClient::AwaitReleased(const TTick& tick) {
       if (!FIn.empty()) throw THostLost();
       return true;
     }
-    const auto now = TClock::now();
-    if (now >= nextTick) {
-      tick();
-      nextTick = now + TickInterval;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - TClock::now());
-    FProcess->Wait(false, static_cast<int>(std::max<std::int64_t>(0, wait.count()) + 1));
+    WaitForTheHost(false, nextTick, tick);
     // As in Exchange: the last bytes of a host that has ended are read once more.
     const bool ended = FProcess->HasEnded();
     if (!Receive() || ended) {
@@ -147,13 +141,7 @@ std::string THostClient::Exchange(const std::string& request, THostMessage reply
     }
     if (ended) throw THostLost();
     const bool writing = sent < request.size();
-    const auto now = TClock::now();
-    if (now >= nextTick) {
-      tick();
-      nextTick = now + TickInterval;
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - TClock::now());
-    FProcess->Wait(writing, static_cast<int>(std::max<std::int64_t>(0, wait.count()) + 1));
+    WaitForTheHost(writing, nextTick, tick);
     if (writing) {
       const std::ptrdiff_t n = FProcess->Write(request.data() + sent, request.size() - sent);
       if (n < 0) throw THostLost();
@@ -165,6 +153,18 @@ std::string THostClient::Exchange(const std::string& request, THostMessage reply
     ended = FProcess->HasEnded();
     if (!Receive()) ended = true;
   }
+}
+
+// Ticks when nextTick has come, then waits until the host can be written to (when writing) or
+// has written, or the next tick is due.
+void THostClient::WaitForTheHost(bool writing, TClock::time_point& nextTick, const TTick& tick) {
+  const auto now = TClock::now();
+  if (now >= nextTick) {
+    tick();
+    nextTick = now + TickInterval;
+  }
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - TClock::now());
+  FProcess->Wait(writing, static_cast<int>(std::max<std::int64_t>(0, wait.count()) + 1));
 }
 
 // Reads what has arrived; false once the channel is closed and drained.

@@ -85,6 +85,7 @@ class THostClient {
   // followed: the reply may be followed at once by another frame (Released after a QueryReply).
   std::string Exchange(const std::string& request, THostMessage replyType, const TTick& tick, bool followed = false);
   bool AwaitReleased(const TTick& tick);
+  void WaitForTheHost(bool writing, std::chrono::steady_clock::time_point& nextTick, const TTick& tick);
   bool Receive();
   std::optional<std::string> TakeFrame(THostMessage type);
 
