@@ -24,6 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The error boxes shown, one per line: what a failed count of them prints.
+std::string ErrorTexts(const TScriptedInteraction& user) {
+  std::string texts;
+  for (const TScriptedInteraction::TError& error : user.Errors) texts += "error box: " + error.Text + "\n";
+  return texts;
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -74,7 +80,7 @@ TEST_F(DocumentsTest, OpenThenSaveChangesOnlyLineBreaks) {
     EXPECT_EQ(saved.size(), c.Saved.size());
     EXPECT_TRUE(saved == c.Saved);
   }
-  EXPECT_TRUE(User.Errors.empty());
+  EXPECT_TRUE(User.Errors.empty()) << ErrorTexts(User);
   EXPECT_EQ(User.FileDialogs.size(), Corpus().size());  // Save never asked: each file had its name
 }
 
@@ -279,7 +285,7 @@ TEST_P(DropTest, AsksOnlyWhenModifiedAndKeepsUnsavedWork) {
     EXPECT_EQ(User.Questions[0].Text, "文件已经修改，是否保存？");
     EXPECT_EQ(User.Questions[0].Caption, "提示");
   }
-  EXPECT_EQ(User.Errors.size(), c.SaveFails ? 1u : 0u);
+  EXPECT_EQ(User.Errors.size(), c.SaveFails ? 1u : 0u) << ErrorTexts(User);
   if (c.Written) {
     EXPECT_EQ(LoadFileBytes(target), text);
   } else if (c.Named) {
