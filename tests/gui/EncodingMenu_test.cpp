@@ -25,7 +25,7 @@ std::string Utf16Be(std::u16string_view text) {
 
 class EncodingMenuTest : public PageFolderFixture {
  protected:
-  EncodingMenuTest() : PageFolderFixture("quorvel-encoding-menu-") {}
+  EncodingMenuTest() : PageFolderFixture("quorvel-encoding-menu-", TPlugIns::Built) {}
   void Open(const fs::path& path) {
     PageFolderFixture::Open(path);
     ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;

@@ -53,6 +53,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 class LargePageEditingTest : public MainWindowFixture {
  protected:
+  LargePageEditingTest() : MainWindowFixture(TPlugIns::Built) {}
   static constexpr int Lines = 20000;
 
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Keys.h"
@@ -14,6 +15,7 @@
 #include "TempFolder.h"
 #include "app/SourceEditor.h"
 #include "app/MainWindow.h"
+#include "platform/SystemPaths.h"
 
 // The new-document template as the editor holds it.
 inline const std::string Template =
@@ -36,10 +38,22 @@ inline void WaitForPlugInMenu(TMainWindow& window) {
   ASSERT_TRUE(WaitUntil([&] { return !window.PlugInScanRunning(); }, 60000)) << "the plug-in scan never ended";
 }
 
+// The plug-in folder a test's window scans at its start. The built one holds hostile libraries
+// (one that hangs at its load, ones that end their host), and its scan starts several hosts:
+// about a second for each window under Wine. Tests that choose no plug-in take an empty folder.
+enum class TPlugIns { None, Built };
+
 class MainWindowFixture : public testing::Test {
 protected:
+  explicit MainWindowFixture(TPlugIns plugIns = TPlugIns::None) : FPlugIns(plugIns) {}
   void SetUp() override {
-    Window = new TMainWindow(User);
+    if (FPlugIns == TPlugIns::None) {
+      FNoPlugIns = std::make_unique<TTempFolder>("quorvel-no-plug-ins-");
+      // The window joins file names to its folder: the name ends with a separator.
+      Window = new TMainWindow(User, PathToUtf8(FNoPlugIns->Path() / ""));
+    } else {
+      Window = new TMainWindow(User);
+    }
     WaitForPlugInMenu(*Window);
   }
   void TearDown() override {
@@ -70,13 +84,18 @@ protected:
 
   TScriptedInteraction User;
   TMainWindow* Window = nullptr;
+
+private:
+  TPlugIns FPlugIns;
+  std::unique_ptr<TTempFolder> FNoPlugIns;
 };
 
 // The main window with a folder of the test's own for its pages, gone with everything in it when
 // the test ends; pages are written there as bytes and opened through the Open dialog.
 class PageFolderFixture : public MainWindowFixture {
 protected:
-  explicit PageFolderFixture(const std::string& prefix) : Folder(prefix) {}
+  explicit PageFolderFixture(const std::string& prefix, TPlugIns plugIns = TPlugIns::None)
+      : MainWindowFixture(plugIns), Folder(prefix) {}
   // Writes the bytes as the page name in the folder; returns its path.
   std::filesystem::path Write(const std::filesystem::path& name, const std::string& bytes) {
     const std::filesystem::path path = Dir / name;

@@ -23,6 +23,7 @@ namespace {
 
 class MainWindowPreview : public MainWindowFixture {
  protected:
+  MainWindowPreview() : MainWindowFixture(TPlugIns::Built) {}
   void SetUp() override {
     MainWindowFixture::SetUp();
     fs::remove(Window->PreviewFile());

@@ -90,7 +90,13 @@ TEST_F(MainWindowFixture, FileDialogsAreMadeWhenFirstShownAndThenKept) {
   EXPECT_EQ(User.FileDialogs.size(), 4u);
 }
 
-TEST_F(MainWindowFixture, StartUpShowsTemplateWithUndoGreyedAndStatusBlank) {
+// The window as the editor starts it, scanning the plug-in folder beside the program.
+class StartedWindow : public MainWindowFixture {
+ protected:
+  StartedWindow() : MainWindowFixture(TPlugIns::Built) {}
+};
+
+TEST_F(StartedWindow, ShowsTemplateWithUndoGreyedAndStatusBlank) {
   const std::string expected =
       "<html>\r\n<head>\r\n<title>Untitled</title>\r\n"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"

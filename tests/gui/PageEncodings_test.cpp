@@ -26,7 +26,7 @@ const std::string Utf8Page =
 
 class PageEncodingsTest : public PageFolderFixture {
  protected:
-  PageEncodingsTest() : PageFolderFixture("quorvel-encodings-") {}
+  PageEncodingsTest() : PageFolderFixture("quorvel-encodings-", TPlugIns::Built) {}
   // Selects the first occurrence of utf8 in the editor.
   void Select(const std::string& utf8) {
     const std::string text(Window->SourceEditor->GetText().utf8_str());

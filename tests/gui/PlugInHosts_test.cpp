@@ -52,6 +52,7 @@ std::string Crashed(const std::string& name) { return "插件“" + name + "”�
 
 class PlugInHostsTest : public MainWindowFixture {
  protected:
+  PlugInHostsTest() : MainWindowFixture(TPlugIns::Built) {}
   // What a user sees of the document and of Undo.
   struct TState {
     std::string Text;

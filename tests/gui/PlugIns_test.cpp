@@ -22,6 +22,7 @@ std::string Encode(const std::string& fragment, const std::string& bodyTail, con
 
 class PlugInsTest : public MainWindowFixture {
  protected:
+  PlugInsTest() : MainWindowFixture(TPlugIns::Built) {}
   std::size_t IndexOf(const std::string& fileName) {
     const auto& list = Window->PlugInList();
     for (std::size_t i = 0; i < list.size(); ++i)

@@ -23,6 +23,7 @@ namespace {
 
 class PreviewShowsPageTest : public MainWindowFixture {
  protected:
+  PreviewShowsPageTest() : MainWindowFixture(TPlugIns::Built) {}
   void TearDown() override {
     fs::remove(Window->PreviewFile());
     MainWindowFixture::TearDown();

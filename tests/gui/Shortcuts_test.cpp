@@ -18,6 +18,7 @@ namespace {
 
 class ShortcutsTest : public MainWindowFixture {
  protected:
+  ShortcutsTest() : MainWindowFixture(TPlugIns::Built) {}
   void SetUp() override {
     MainWindowFixture::SetUp();
 #ifdef _WIN32

@@ -81,6 +81,7 @@ std::string LargeBody() {
 
 class StepFailuresTest : public MainWindowFixture {
  protected:
+  StepFailuresTest() : MainWindowFixture(TPlugIns::Built) {}
   std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
 };
 

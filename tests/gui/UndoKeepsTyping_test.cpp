@@ -8,6 +8,7 @@ namespace {
 
 class UndoKeepsTypingTest : public MainWindowFixture {
  protected:
+  UndoKeepsTypingTest() : MainWindowFixture(TPlugIns::Built) {}
   std::string Text() { return Window->SourceEditor->GetWholeText().Bytes; }
   std::string Hint() { return std::string(Window->StatusBar->GetStatusText(0).utf8_str()); }
 };
