@@ -1,37 +1,92 @@
 #!/usr/bin/env bash
 # The Windows GUI part of the test run: the GUI tests and the editor for 64-bit Windows, from the
 # build the core stage made (build-tests.sh: static wxWidgets from ~/.cache/quorvel/wx-mingw,
-# built first when the cache is missing), run under wine64 with the Chinese ANSI code page (936) on a virtual
-# display: the GUI test suite, then the editor end to end through its real window (test-editor.sh),
-# then the 64-bit installer made from that build (test-installer.sh).
+# built first when the cache is missing), run under wine64 with the Chinese ANSI code page (936) on
+# virtual displays: the GUI test suite in shares, the editor end to end through its real window
+# (test-editor.sh), and the 64-bit installer made from that build (test-installer.sh).
+# The four run at once, each in a Wine prefix and on a display of its own: they spend their time
+# waiting for windows and timers, not on the processor, and nothing of one reaches another's.
 # Screenshots of the end-to-end run go to <build>/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUORVEL_BUILD_ROOT:-$root/build}/windows-x86_64
+shares=3
 
-if [ "${1:-}" = --on-display ]; then
-  . "$root/scripts/windows/wine-env.sh" "$build/wineprefix"
-  # The temporary folder, where the tests make their files, has a Chinese name and a space, as
-  # under a Chinese user name: every path the tests pass through holds characters outside ASCII.
-  temp="$build/gui-temp/临时 文件"
-  rm -rf "$build/gui-temp"
+# The part's own prefix ($1) and temporary folder ($2: the part's name). The folder has a Chinese
+# name and a space, as under a Chinese user name: every path the tests and the editor pass through
+# holds characters outside ASCII.
+enter_prefix() {
+  . "$root/scripts/windows/wine-env.sh" "$1"
+  temp="$build/gui-temp-$2/临时 文件"
+  rm -rf "$build/gui-temp-$2"
   mkdir -p "$temp"
   for name in TEMP TMP; do
     timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
   done
-  echo "Windows GUI tests under Wine, ANSI code page 936:"
-  QUORVEL_EXPECT_ACP=936 ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --timeout 1200 --output-on-failure
-  timeout 120 "$wineserver" -w
-  echo "The Windows editor end to end under Wine, ANSI code page 936:"
-  "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
-  echo "The 64-bit Windows installer under Wine, ANSI code page 936:"
-  "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
-  exit
-fi
+}
+
+case ${1:-} in
+  --gui-share)
+    # One share of the GUI tests ($2 of $3), in the prefix $4.
+    enter_prefix "$4" "share$2"
+    echo "Windows GUI tests under Wine, ANSI code page 936, share $(($2 + 1)) of $3:"
+    GTEST_SHARD_INDEX=$2 GTEST_TOTAL_SHARDS=$3 QUORVEL_EXPECT_ACP=936 \
+      ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --timeout 1200 --output-on-failure
+    timeout 120 "$wineserver" -w
+    echo "(share $(($2 + 1)) of $3: $SECONDS s)"
+    exit
+    ;;
+  --editor)
+    enter_prefix "$2" editor
+    echo "The Windows editor end to end under Wine, ANSI code page 936:"
+    "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
+    echo "(the editor end to end: $SECONDS s)"
+    exit
+    ;;
+  --installer)
+    enter_prefix "$2" installer
+    echo "The 64-bit Windows installer under Wine, ANSI code page 936:"
+    "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
+    echo "(the installer: $SECONDS s)"
+    exit
+    ;;
+esac
 
 "$root/scripts/deps.sh" wine64 locales fonts-wqy-microhei xvfb xauth xdotool imagemagick nsis p7zip-full \
   g++-mingw-w64-i686
 started=$(date +%s)
 "$root/scripts/windows/build-tests.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+
+# The build's prefix is made once (wine-env.sh makes it when missing), then copied for each part.
+(. "$root/scripts/windows/wine-env.sh" "$build/wineprefix" && timeout 120 "$wineserver" -w)
+logs=$build/gui-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+parts=()
+for ((i = 0; i < shares; i++)); do parts+=("--gui-share $i $shares"); done
+parts+=(--editor --installer)
+pids=()
+for i in "${!parts[@]}"; do
+  prefix=$build/wineprefix-part$i
+  rm -rf "$prefix"
+  cp -a "$build/wineprefix" "$prefix"
+  # Each on a display of its own: xvfb-run looks for a free one from its own number up, so parts
+  # started together never take the same.
+  # shellcheck disable=SC2086  # the part's words
+  timeout 1800 xvfb-run -a -n $((100 + 10 * i)) -s "-screen 0 1024x768x24" "$0" ${parts[$i]} "$prefix" \
+    >"$logs/part$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!parts[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  cat "$logs/part$i.log"
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: the Windows GUI stage's part '${parts[$i]}' ended with status $status" >&2
+    failed=1
+  fi
+done
+rm -rf "$build"/wineprefix-part* "$build"/gui-temp-*
 echo "Windows GUI stage: $(($(date +%s) - started)) s"
+exit "$failed"

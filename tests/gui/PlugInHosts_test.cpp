@@ -142,6 +142,10 @@ class TBoxAnswerer : public wxTimer {
     for (wxWindow* window : wxTopLevelWindows) {
       auto* box = dynamic_cast<wxDialog*>(window);
       if (box == nullptr || !box->IsShown() || box->FindWindow(wxID_STOP) == nullptr) continue;
+      // A box just answered can still show at the next tick while its modal loop unwinds (a
+      // loaded machine): it is the same showing, not the box coming again.
+      if (FAnswered) return;
+      FAnswered = true;
       for (wxWindow* child : box->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) Said = std::string(text->GetLabel().utf8_str());
       ShownAfter.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart));
@@ -154,6 +158,7 @@ class TBoxAnswerer : public wxTimer {
       button->ProcessWindowEvent(click);
       return;
     }
+    FAnswered = false;
   }
   std::string Said;
   std::vector<std::chrono::milliseconds> ShownAfter;  // when each box showed
@@ -161,6 +166,7 @@ class TBoxAnswerer : public wxTimer {
  private:
   std::vector<int> FButtons;
   std::chrono::steady_clock::time_point FStart;
+  bool FAnswered = false;  // the box showing now has been answered
 };
 
 // The box comes only after the call has run 2 s; "继续等待" closes it and lets the call go on
