@@ -65,7 +65,25 @@ mkdir -p "$logs"
 parts=()
 for ((i = 0; i < shares; i++)); do parts+=("--gui-share $i $shares"); done
 parts+=(--editor --installer)
+# Each part runs under timeout, which leads a process group of its own: however this script ends
+# (a signal, Ctrl+C, which reaches no other group), the parts still running end with it, TERM
+# first, then KILL after 10 s.
 pids=()
+# shellcheck disable=SC2317  # called by the EXIT trap
+end_parts() {
+  local pid tries=0
+  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    while kill -0 -- "-$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+      sleep 0.2
+      tries=$((tries + 1))
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
+}
+trap end_parts EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 for i in "${!parts[@]}"; do
   prefix=$build/wineprefix-part$i
   rm -rf "$prefix"
