@@ -85,6 +85,18 @@ TEST(HostDefences, FrameWrittenDuringTheScanNeverNamesAnotherLibrary) {
   }
 }
 
+// A frame the editor cannot read, written by a library on its host's channel, costs that library
+// its entry and its host, not the scan: the libraries after it are still asked and listed.
+TEST(HostDefences, MalformedFrameAtTheScanCostsOnlyItsLibrary) {
+  TPlugInFolder folder;
+  AddProbe(folder, "MalformedQuery", So("a"));
+  folder.Add("Counter", So("c"));
+  std::vector<TPlugInInfo> listed;
+  ASSERT_NO_THROW(listed = ScanPlugIns(folder.Dir()));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].FileName, So("c"));
+}
+
 // A plug-in that ignores SIGTERM (as many runtimes with their own signal handling do) must not
 // keep its host running once the editor has been killed.
 TEST(HostDefences, HostOfAPlugInIgnoringTermEndsWhenTheEditorIsKilled) {

@@ -22,6 +22,8 @@
  *                  the library, 100 ms into the release (POSIX)
  *   RAW_FORK_QUERY as UNASKED_QUERY, but its child is made with the clone system call itself,
  *                  as a runtime with its own process code does, not through the C library (Linux)
+ *   MALFORMED_QUERY at its name query writes, before the host's own answer, a query reply frame
+ *                  for that query whose name field has flags no host writes (POSIX)
  * PLUGIN_NAME is the name reported. */
 #include <signal.h>
 #include <stdio.h>
@@ -51,7 +53,7 @@
 static void* ForgeLater(void* unused);
 #endif
 
-#if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
+#if defined(UNASKED_QUERY) || defined(UNASKED_REPLY) || defined(MALFORMED_QUERY)
 /* Frames in the host protocol's own form: type, payload size (4 bytes), the number of the request
  * answered (8 bytes), payload; numbers least significant byte first. */
 static size_t PutNumber(unsigned char* at, unsigned long long value, int bytes) {
@@ -59,6 +61,7 @@ static size_t PutNumber(unsigned char* at, unsigned long long value, int bytes) 
   return (size_t)bytes;
 }
 
+#if defined(UNASKED_QUERY) || defined(UNASKED_REPLY)
 /* A buffer field: flags (1: it holds a NUL), size, the text before the NUL. */
 static size_t PutBuffer(unsigned char* at, const char* text) {
   const size_t size = strlen(text);
@@ -67,6 +70,7 @@ static size_t PutBuffer(unsigned char* at, const char* text) {
   memcpy(at + 5, text, size);
   return 5 + size;
 }
+#endif
 
 static void WriteFrame(unsigned char type, unsigned long long request, const unsigned char* payload, size_t size) {
   unsigned char frame[256];
@@ -127,8 +131,25 @@ __attribute__((destructor)) static void ForgeAtRelease(void) {
 }
 #endif
 
+#if defined(MALFORMED_QUERY)
+/* The answer to this library's own query (1, after the greeting), with a name field whose flags
+ * are not the host's. */
+static void WriteMalformedQueryReply(void) {
+  unsigned char payload[16];
+  size_t at = 0;
+  payload[at++] = 1;                   /* loaded */
+  at += PutNumber(payload + at, 0, 4); /* no loader message */
+  payload[at++] = 7;                   /* all three exports */
+  payload[at++] = 0x80;                /* name: flags no host writes */
+  at += PutNumber(payload + at, 0, 4);
+  WriteFrame(3, 1, payload, at);
+}
+#endif
+
 QUORVEL_EXPORT void QUORVEL_CALL GetPlugInName(char* Name) {
-#if defined(RELEASE_QUERY)
+#if defined(MALFORMED_QUERY)
+  WriteMalformedQueryReply();
+#elif defined(RELEASE_QUERY)
   /* it forges at its release */
 #elif defined(THREAD_QUERY)
   pthread_t forger;
