@@ -3,6 +3,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "text/TextSearch.h"
+#include "ui/MenuShortcuts.h"
 
 namespace {
 
@@ -226,13 +229,12 @@ TFindDialog::TFindDialog(wxWindow* owner)
   SetEscapeId(wxID_CANCEL);
   CloseButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
-  // F3 and Shift+F3 search on from the box as well as from the editor.
+  // The box is a window of its own, which the owner's menu shortcuts do not reach: Ctrl+S, F3,
+  // Ctrl+G and the rest run from the box as they run from the source.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_F3 || event.ControlDown() || event.AltDown()) return event.Skip();
-    wxButton* button = event.ShiftDown() ? FindPreviousButton : FindNextButton;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
+    auto* frame = wxDynamicCast(GetParent(), wxFrame);
+    wxMenuBar* menuBar = frame != nullptr ? frame->GetMenuBar() : nullptr;
+    if (menuBar == nullptr || !RunMenuShortcut(*frame, *menuBar, event)) event.Skip();
   });
 }
 

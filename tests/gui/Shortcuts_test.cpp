@@ -44,7 +44,8 @@ class ShortcutsTest : public MainWindowFixture {
   void RunCounter() { ChoosePlugIn(PlugInFile("Counter")); }
 };
 
-TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
+// Each key pressed in the source, then with the focus in the Find box's text, a window of its own.
+TEST_F(ShortcutsTest, MenuCommandsRunFromTheirKeysInTheSourceAndInTheFindBox) {
   struct TCase {
     const char* Name;
     int Key;
@@ -82,16 +83,23 @@ TEST_F(ShortcutsTest, FileCommandsRunFromTheirKeys) {
          });
        },
        [this] { return Destroyed; }, wxMOD_CONTROL},
+      {"Ctrl+G asks for a line", 'G', [this] { User.ModalResults.push_back(wxID_CANCEL); },
+       [this] { return User.ModalDialogs.size() == 1 && User.ModalDialogs[0] == "转到行"; }, wxMOD_CONTROL},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    // A window of its own for each key.
-    TearDown();
-    User = TScriptedInteraction();
-    SetUp();
-    c.Before();
-    PressKey(c.Key, c.Modifiers);
-    EXPECT_TRUE(WaitUntil(c.Ran));
+  for (const bool inFindBox : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (inFindBox ? ", in the Find box" : ", in the source"));
+      TearDown();
+      User = TScriptedInteraction();
+      SetUp();
+      c.Before();
+      if (inFindBox) {
+        Choose(Window->FindItem);
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Window->FindDialog->FindText; }));
+      }
+      PressKey(c.Key, c.Modifiers);
+      EXPECT_TRUE(WaitUntil(c.Ran));
+    }
   }
 }
 
