@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/SourceEditor.h"
 #include "text/TextSearch.h"
 #include "ui/MenuShortcuts.h"
 
@@ -34,11 +35,13 @@ std::string_view EditorText(wxStyledTextCtrl& editor) {
   return text ? std::string_view(text, static_cast<std::size_t>(editor.GetLength())) : std::string_view();
 }
 
+}  // namespace
+
 // The search of one command: a plain text goes to the control's search, which is fast on large
 // pages; a regular expression to our own, whose syntax users know from elsewhere.
-class TSearch {
+class TEditorSearch {
  public:
-  TSearch(wxStyledTextCtrl& editor, const TSearchOptions& options) : FEditor(editor), FOptions(options) {
+  TEditorSearch(wxStyledTextCtrl& editor, const TSearchOptions& options) : FEditor(editor), FOptions(options) {
     if (options.RegularExpression) FRegex.emplace(options.Text, options.MatchCase, options.WholeWord);
   }
   // The first match starting in [from, to), or the last one before from down to to when from > to.
@@ -87,6 +90,8 @@ class TSearch {
   std::optional<TRegexSearch> FRegex;
 };
 
+namespace {
+
 void Select(wxStyledTextCtrl& editor, const TTextMatch& match) {
   const int start = static_cast<int>(match.Start), end = static_cast<int>(match.End);
   editor.EnsureVisibleEnforcePolicy(editor.LineFromPosition(start));
@@ -107,7 +112,7 @@ void ReplaceRange(wxStyledTextCtrl& editor, int start, int end, std::string_view
 
 TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward) {
   if (options.Text.empty()) return TFindOutcome::NotFound;
-  TSearch search(editor, options);
+  TEditorSearch search(editor, options);
   const int length = editor.GetLength();
   const int selStart = editor.GetSelectionStart(), selEnd = editor.GetSelectionEnd();
   std::optional<TTextMatch> match;
@@ -138,7 +143,7 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
   replaced = false;
   if (options.Text.empty()) return TFindOutcome::NotFound;
   {
-    TSearch search(editor, options);
+    TEditorSearch search(editor, options);
     const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
     // The match that starts at the selection must be the selection. An empty match is the caret
     // itself, where Find left it.
@@ -154,34 +159,72 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
   return FindInEditor(editor, options, true);
 }
 
-long ReplaceAllInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options) {
-  if (options.Text.empty()) return 0;
-  TSearch search(editor, options);
-  const int length = editor.GetLength();
-  // Every match first, then the part from the first to the last replaced in one change: one
-  // step of the control's undo, and one change to lay out rather than one per match.
-  std::string middle;
-  long count = 0;
-  int first = -1, done = 0;
-  for (int from = 0; from <= length;) {
-    const std::optional<TTextMatch> match = search.Find(from, length + 1);
-    if (!match) break;
+namespace {
+
+// How far one search of Replace All looks: a few milliseconds' work for either search.
+constexpr int StretchBytes = 64 * 1024;
+
+// The end of the stretch that starts at from: on a character's start, or past the text's end
+// (its length + 1, which takes in an empty match at the very end).
+int StretchEnd(std::string_view text, int from) {
+  auto end = static_cast<std::size_t>(from) + StretchBytes;
+  if (end >= text.size()) return static_cast<int>(text.size()) + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return static_cast<int>(end);
+}
+
+}  // namespace
+
+TReplaceAllJob::TReplaceAllJob(TSourceEditor& editor, const TSearchOptions& options)
+    : FEditor(editor),
+      FOptions(options),
+      FChanges(editor.ChangeCount()),
+      FSearch(std::make_unique<TEditorSearch>(editor, FOptions)),
+      FLength(editor.GetLength()),
+      FEnded(options.Text.empty()) {}
+
+TReplaceAllJob::~TReplaceAllJob() = default;
+
+TReplaceAllJob::TState TReplaceAllJob::Gather(std::chrono::steady_clock::time_point deadline) {
+  if (FEditor.ChangeCount() != FChanges) return TState::Cancelled;
+  if (FEnded) return TState::Gathered;
+  const std::string_view text = EditorText(FEditor);
+  do {
+    if (FFrom > FLength) {
+      FEnded = true;
+      break;
+    }
+    // A stretch at a time: the search past the last match runs through the rest of the page,
+    // which would hold the window for as long as a search through all of it.
+    const int stretchEnd = StretchEnd(text, FFrom);
+    const std::optional<TTextMatch> match = FSearch->Find(FFrom, stretchEnd);
+    if (!match) {
+      FFrom = stretchEnd;
+      continue;
+    }
     const int start = static_cast<int>(match->Start), end = static_cast<int>(match->End);
-    if (first < 0) first = done = start;
-    middle.append(EditorText(editor).substr(static_cast<std::size_t>(done), static_cast<std::size_t>(start - done)));
-    middle += search.Replacement(*match);
-    done = end;
-    ++count;
+    if (FFirst < 0) FFirst = FDone = start;
+    FMiddle.append(text.substr(static_cast<std::size_t>(FDone), static_cast<std::size_t>(start - FDone)));
+    FMiddle += FSearch->Replacement(*match);
+    FDone = end;
+    ++FCount;
     // After an empty match the next search starts a character further on.
-    from = start == end ? (end < length ? editor.PositionAfter(end) : length + 1) : end;
-  }
-  if (count == 0) return 0;
-  editor.BeginUndoAction();
-  ReplaceRange(editor, first, done, middle);
-  editor.EndUndoAction();
-  const int caret = first + static_cast<int>(middle.size());
-  editor.SetSelection(caret, caret);
-  return count;
+    FFrom = start == end ? (end < FLength ? FEditor.PositionAfter(end) : FLength + 1) : end;
+  } while (std::chrono::steady_clock::now() < deadline);
+  // The change takes a pass of its own when this one has had its time.
+  return FEnded && std::chrono::steady_clock::now() < deadline ? TState::Gathered : TState::Gathering;
+}
+
+long TReplaceAllJob::Apply() {
+  if (FCount == 0) return 0;
+  // The part from the first to the last match in one change: one step of the control's undo,
+  // and one change to lay out rather than one per match.
+  FEditor.BeginUndoAction();
+  ReplaceRange(FEditor, FFirst, FDone, FMiddle);
+  FEditor.EndUndoAction();
+  const int caret = FFirst + static_cast<int>(FMiddle.size());
+  FEditor.SetSelection(caret, caret);
+  return FCount;
 }
 
 void GoToLineInEditor(wxStyledTextCtrl& editor, long line) {

@@ -5,8 +5,13 @@
 
 #include <wx/dialog.h>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
+class TEditorSearch;
+class TSourceEditor;
 class wxButton;
 class wxCheckBox;
 class wxStaticText;
@@ -35,8 +40,37 @@ TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& option
 // the search for the next one; replaced says whether a replacement was made.
 TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool& replaced);
 
-// Replaces every match in the text as one step of the control's undo; returns how many.
-long ReplaceAllInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options);
+// Replace All in slices between the window's events, so that a large page does not hold the
+// window: Gather collects the matches and builds the replaced stretch from the first to the last
+// one, a slice at a time, reading the control's text without changing it; Apply then puts the
+// stretch in with one change, one step of the control's undo. The text must not change between
+// the first slice and Apply: a change by the user meanwhile (ChangeCount) ends the work, with
+// nothing replaced. A pattern that does not compile raises TBadPatternError when the job is
+// made; a line too long for the pattern raises TLineTooLongError in Gather.
+class TReplaceAllJob {
+ public:
+  enum class TState { Gathering, Gathered, Cancelled };
+
+  TReplaceAllJob(TSourceEditor& editor, const TSearchOptions& options);
+  ~TReplaceAllJob();
+
+  // Gathers matches until deadline (at least one search, so that every slice gets on);
+  // Gathered once all are known and there is time left for Apply, else at the next call.
+  // Cancelled once the text has changed since the job began.
+  TState Gather(std::chrono::steady_clock::time_point deadline);
+  // Once Gathered: replaces the matches, leaves the caret after the last, returns how many.
+  long Apply();
+
+ private:
+  TSourceEditor& FEditor;
+  const TSearchOptions FOptions;
+  const std::uint64_t FChanges;
+  std::unique_ptr<TEditorSearch> FSearch;
+  int FLength, FFrom = 0, FFirst = -1, FDone = 0;
+  long FCount = 0;
+  std::string FMiddle;  // the replaced stretch [FFirst, FDone) so far
+  bool FEnded = false;
+};
 
 // Moves the caret to the start of line (counted from 1, kept inside the text) and shows it.
 void GoToLineInEditor(wxStyledTextCtrl& editor, long line);

@@ -20,6 +20,7 @@
 
 #include "app/EncodingMenu.h"
 #include "app/ErrorReport.h"
+#include "app/FindReplace.h"
 #include "app/PlugInWait.h"
 #include "app/Preview.h"
 #include "app/RecoveryKeeper.h"
@@ -187,6 +188,15 @@ void TMainWindow::BuildDescription() {
       Tabs->AdvanceSelection(!event.ShiftDown());
     else if (MenuBar == nullptr || !RunMenuShortcut(*this, *MenuBar, event))
       event.Skip();
+  });
+
+  // Replace All gathers its matches a slice at each pass of the event loop; not during a
+  // plug-in's call, whose step the replacement would run into.
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    event.Skip();
+    if (FReplaceAll == nullptr || FPlugInCalls > 0) return;
+    ContinueReplaceAll();
+    if (FReplaceAll != nullptr) event.RequestMore();
   });
 
   // The hint at the left as always; the page's encoding and the caret's place in small fields

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -151,6 +152,11 @@ class TMainWindow : public wxFrame {
   const TUndoStack& UndoStack() const { return *FUndoStack; }
   TPreviewBrowser& PreviewBrowser() const { return *FPreview; }
   const class TRecoveryKeeper& Recovery() const { return *FRecovery; }
+  // True while a Replace All gathers its matches between the window's events.
+  bool ReplaceAllRunning() const { return FReplaceAll != nullptr; }
+  // How long Replace All works at each pass of the event loop; a test sets it to nothing, so
+  // that each pass takes one match.
+  std::chrono::milliseconds ReplaceAllSlice{20};
   // Puts another browser in the preview's place, so tests can see where the preview goes.
   void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
   // The encoding commands (File > 编码).
@@ -210,7 +216,10 @@ class TMainWindow : public wxFrame {
   // Searches with the Find box's choices and says in the status bar how it went.
   void FindAgain(bool forward);
   void ReplaceOnce();
+  // Starts Replace All with the Find box's choices; a Replace All still gathering gives way.
   void ReplaceAll();
+  // Runs a slice of the Replace All in progress and, once its matches are known, applies it.
+  void ContinueReplaceAll();
   // A note of the search's in the status bar's hint field.
   void ShowNote(const std::string& note);
   // The plug-in's call and its pieces, in the document code page, for the selected piece of
@@ -263,6 +272,7 @@ class TMainWindow : public wxFrame {
   bool FHintRouted = false;
   int FPlugInCalls = 0;
   bool FCloseRequested = false;
+  std::unique_ptr<class TReplaceAllJob> FReplaceAll;
   // The waiter of the plug-in call in progress, nullptr between calls.
   TPlugInWait* FPlugInWait = nullptr;
 };

@@ -72,9 +72,29 @@ void TMainWindow::ReplaceOnce() {
 }
 
 void TMainWindow::ReplaceAll() {
-  ShowNote(ReplacedNote(ReplaceAllInEditor(*SourceEditor, FindDialog->Options())));
-  // The box stays up over the 预览 tab too: the preview shows the replaced text.
-  RefreshPreview();
+  FReplaceAll.reset();  // first: a pattern that does not compile leaves none running
+  FReplaceAll = std::make_unique<TReplaceAllJob>(*SourceEditor, FindDialog->Options());
+  ContinueReplaceAll();
+}
+
+void TMainWindow::ContinueReplaceAll() {
+  // The first slice runs at once, so a small page is replaced before the command returns; the
+  // rest at the next passes of the event loop (the window's idle handler). An error ends it.
+  const bool ran = Run([this] {
+    switch (FReplaceAll->Gather(std::chrono::steady_clock::now() + ReplaceAllSlice)) {
+      case TReplaceAllJob::TState::Gathering: ShowNote(ReplacingNote); return;
+      case TReplaceAllJob::TState::Cancelled:
+        FReplaceAll.reset();
+        ShowNote(ReplaceCancelledNote);
+        return;
+      case TReplaceAllJob::TState::Gathered: break;
+    }
+    const std::unique_ptr<TReplaceAllJob> job = std::move(FReplaceAll);
+    ShowNote(ReplacedNote(job->Apply()));
+    // The box stays up over the 预览 tab too: the preview shows the replaced text.
+    RefreshPreview();
+  });
+  if (!ran) FReplaceAll.reset();
 }
 
 void TMainWindow::OnFind(wxObject*) { ShowFindDialog(false); }

@@ -31,3 +31,7 @@ inline constexpr const char* WrappedToStartNote = "已到文档末尾，从开�
 inline constexpr const char* WrappedToEndNote = "已到文档开头，从末尾继续查找";
 std::string NotFoundNote(const std::string& text);
 std::string ReplacedNote(long count);
+// While Replace All gathers its matches on a large page, and when a change of the text meanwhile
+// ended it with nothing replaced.
+inline constexpr const char* ReplacingNote = "正在全部替换…";
+inline constexpr const char* ReplaceCancelledNote = "文本已改变，全部替换已取消";

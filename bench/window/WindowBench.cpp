@@ -98,6 +98,21 @@ double LongestPass(Done done) {
   return std::chrono::duration<double>(longest).count();
 }
 
+// Runs the event loop until nothing more is asked for, as RunUntilIdle does, and returns the
+// longest time one pass of it took.
+double LongestPassUntilIdle() {
+  std::chrono::steady_clock::duration longest{};
+  for (int i = 0; i < 100000; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    const bool more = wxTheApp->ProcessIdle();
+    longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    if (!more) break;
+  }
+  return std::chrono::duration<double>(longest).count();
+}
+
 // The resident memory of the process, once freed memory has gone back to the system.
 double ResidentMegabytes() {
   malloc_trim(0);
@@ -286,26 +301,45 @@ int main(int argc, char** argv) {
       };
       search("QuorvelLastLine", false);
       search("Quorvel[L]ast\\w+", true);
-      const auto replaceAll = [&](const char* text, const char* replacement, bool regex) {
+      // Replace All through the window (its matches gathered between events, then one change),
+      // and the same work done at once in one call, as the window did it before: the time until
+      // the window is idle again, and the longest it could not answer.
+      const auto replaceAll = [&](const char* text, const char* replacement, bool regex, bool atOnce) {
         box.FindText->ChangeValue(text);
         box.ReplaceText->ChangeValue(replacement);
         box.RegularExpressionBox->SetValue(regex);
         wxCommandEvent click(wxEVT_BUTTON, box.ReplaceAllButton->GetId());
         click.SetEventObject(box.ReplaceAllButton);
+        double held = 0;
+        long count = 0;
         const double seconds = Seconds([&] {
-          box.ReplaceAllButton->ProcessWindowEvent(click);
-          RunUntilIdle();
+          held = Seconds([&] {
+            if (!atOnce) {
+              box.ReplaceAllButton->ProcessWindowEvent(click);
+              return;
+            }
+            TReplaceAllJob job(editor, box.Options());
+            while (job.Gather(std::chrono::steady_clock::time_point::max()) == TReplaceAllJob::TState::Gathering) {
+            }
+            count = job.Apply();
+          });
+          held = std::max(held, LongestPassUntilIdle());
         });
-        const std::string note(window->StatusBar->GetStatusText(0).utf8_str());
+        const std::string note =
+            atOnce ? std::to_string(count) + " replaced" : std::string(window->StatusBar->GetStatusText(0).utf8_str());
+        double undoHeld = 0;
         const double undo = Seconds([&] {
-          editor.Undo();
-          RunUntilIdle();
+          undoHeld = Seconds([&] { editor.Undo(); });
+          undoHeld = std::max(undoHeld, LongestPassUntilIdle());
         });
-        std::printf("Replace All %s     %8.3f s  (%s); its Undo %.3f s (%s)\n", regex ? "(regex)" : "(plain)", seconds,
-                    note.c_str(), undo, editor.GetWholeText().Bytes == marked ? "text exact" : "DIFFERS");
+        std::printf("Replace All %s %s %7.3f s, longest hold %.3f s  (%s); its Undo %.3f s, longest hold %.3f s (%s)\n",
+                    regex ? "(regex)" : "(plain)", atOnce ? "at once    " : "the window's", seconds, held, note.c_str(),
+                    undo, undoHeld, editor.GetWholeText().Bytes == marked ? "text exact" : "DIFFERS");
       };
-      replaceAll("class=\"y\"", "class=\"z\"", false);
-      replaceAll("class=\"(y)\"", "class=\"$1$1\"", true);
+      for (const bool atOnce : {true, false}) {
+        replaceAll("class=\"y\"", "class=\"z\"", false, atOnce);
+        replaceAll("class=\"(y)\"", "class=\"$1$1\"", true, atOnce);
+      }
     }
 
     const double set = Seconds([&] { editor.SetWholeText(TPageText(page)); });

@@ -1,12 +1,15 @@
 // Find, Replace and Go to line through the window's commands and the Find box: the options,
 // the wrap round the end with its note, Replace All as one undo step, pages in other encodings.
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "Keys.h"
 #include "MainWindowFixture.h"
@@ -215,7 +218,8 @@ TEST_F(FindReplaceTest, SearchesThePagesCharactersInItsOwnEncoding) {
     std::string Search;
     std::vector<std::string> Found;  // the page's bytes of each match, in order
   } cases[] = {
-      {"windows-1252", "<meta charset=\"windows-1252\"><p>Caf\xe9 CAF\xe9 cafe</p>", "café", {"Caf\xe9", "CAF\xe9"}},
+      // 0x81 has no character in windows-1252: the editor carries it through as it is.
+      {"windows-1252", "<meta charset=\"windows-1252\"><p>Caf\xe9 CAF\xe9 cafe\x81</p>", "café", {"Caf\xe9", "CAF\xe9"}},
       {"GB18030", "<meta charset=\"gb2312\"><p>\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7</p>", "世界", {"\xca\xc0\xbd\xe7"}},
       {"Shift_JIS", "<meta charset=\"Shift_JIS\"><p>\x93\xfa\x96\x7b\x8c\xea</p>", "本語", {"\x96\x7b\x8c\xea"}},
   };
@@ -233,6 +237,58 @@ TEST_F(FindReplaceTest, SearchesThePagesCharactersInItsOwnEncoding) {
     }
     Choose(Window->FindNextItem);
     EXPECT_EQ(Window->SourceEditor->GetSelText().Bytes, c.Found.front());
+    // Replace All and its undo, back to the page's bytes exactly.
+    Press(Ask(c.Search, false, false, false, true, "X").ReplaceAllButton);
+    EXPECT_EQ(Note(), "已替换 " + std::to_string(c.Found.size()) + " 处");
+    EXPECT_NE(Window->SourceEditor->GetFileText().Bytes, c.Bytes);
+    Window->SourceEditor->Undo();
+    EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, c.Bytes);
+  }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllGathersBetweenEventsAndGivesWayToAChange) {
+  std::string page, withTh, withTH;
+  for (int i = 0; i < 40; ++i) {
+    page += "<td>" + std::to_string(i) + "</td>\r\n";
+    withTh += "<th>" + std::to_string(i) + "</th>\r\n";
+    withTH += "<TH>" + std::to_string(i) + "</TH>\r\n";
+  }
+  // A slice of no time takes one match at each pass of the event loop: the command returns
+  // with nearly all of the matches still to gather.
+  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  struct TCase {
+    const char* Name;
+    std::function<void(TFindDialog&)> Meanwhile;
+    std::string Result, Note;
+  } cases[] = {
+      {"nothing meanwhile", [](TFindDialog&) {}, withTh, "已替换 80 处"},
+      {"a search meanwhile", [this](TFindDialog& box) { Press(box.FindNextButton); }, withTh, "已替换 80 处"},
+      {"typing meanwhile ends it", [this](TFindDialog&) { Type("x"); }, page + "x\r\n", "文本已改变，全部替换已取消"},
+      {"a second Replace All takes the first's place",
+       [this](TFindDialog& box) {
+         box.ReplaceText->ChangeValue("TH");
+         Press(box.ReplaceAllButton);
+       },
+       withTH, "已替换 80 处"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Window->SourceEditor->SetWholeText(TPageText(page));
+    TFindDialog& box = Ask("td", false, false, false, true, "th");
+    Press(box.ReplaceAllButton);
+    EXPECT_TRUE(Window->ReplaceAllRunning());
+    EXPECT_EQ(Text(), page);
+    EXPECT_EQ(Note(), "正在全部替换…");
+    c.Meanwhile(box);
+    // The passes of the event loop that follow gather the rest, one match each.
+    for (int pass = 0; pass < 1000 && Window->ReplaceAllRunning(); ++pass) wxTheApp->ProcessIdle();
+    ASSERT_FALSE(Window->ReplaceAllRunning());
+    EXPECT_EQ(Text(), c.Result);
+    EXPECT_EQ(Note(), c.Note);
+    // One undo step takes back what changed, whole: the replacement, or the typing.
+    Window->SourceEditor->Undo();
+    EXPECT_EQ(Text(), page);
+    EXPECT_FALSE(Window->SourceEditor->CanUndo());
   }
 }
 
