@@ -186,7 +186,6 @@ int main(int argc, char** argv) {
     const bool saved = LoadFileBytes(path) == page;
     const std::string pageUtf8 = DocumentToUtf8(page);
     const double rawSave = Seconds([&] { SaveFileBytes(path, Utf8ToDocument(pageUtf8)); });
-    unlink(path.c_str());
     std::printf("Open through the window %8.3f s  (%s; the command itself %.3f s)\n", open,
                 opened ? "text exact" : "DIFFERS", command);
     std::printf("raw load, bare control  %8.3f s  (ratio %.2f)\n", rawPlain, open / rawPlain);
@@ -229,6 +228,7 @@ int main(int argc, char** argv) {
       std::printf("the control's own Ctrl+End after Open %.3f s\n", own);
       RunUntilIdle();
     }
+    unlink(path.c_str());
 
     // A plug-in step on the open page and its Undo, with the sample footer plug-in when it is
     // in the PlugIns folder beside the program.
