@@ -30,8 +30,9 @@ constexpr std::array<std::uint64_t, 256> MakeGear() {
 }
 constexpr std::array<std::uint64_t, 256> Gear = MakeGear();
 
-// The end of the chunk that starts at from.
-std::size_t NextCut(std::string_view bytes, std::size_t from) {
+}  // namespace
+
+std::size_t NextChunkCut(std::string_view bytes, std::size_t from) {
   const std::size_t end = std::min(bytes.size(), from + MaxChunk);
   if (end - from <= MinChunk) return end;
   std::uint64_t hash = 0;
@@ -42,8 +43,6 @@ std::size_t NextCut(std::string_view bytes, std::size_t from) {
   return end;
 }
 
-}  // namespace
-
 TChunkedText::TChunkedText(std::string_view bytes, const TChunkedText* like) : FSize(bytes.size()) {
   std::unordered_multimap<std::uint64_t, const std::shared_ptr<const TChunk>*> known;
   if (like) {
@@ -52,7 +51,7 @@ TChunkedText::TChunkedText(std::string_view bytes, const TChunkedText* like) : F
   }
   FChunks.reserve(bytes.size() / (MinChunk + 8 * 1024) + 1);
   for (std::size_t from = 0; from < bytes.size();) {
-    const std::size_t cut = NextCut(bytes, from);
+    const std::size_t cut = NextChunkCut(bytes, from);
     const std::string_view piece = bytes.substr(from, cut - from);
     const std::uint64_t hash = std::hash<std::string_view>{}(piece);
     std::shared_ptr<const TChunk> chunk;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// The end of the chunk of bytes that starts at from, cut as TChunkedText cuts: where the bytes
+// just before say, so that equal runs of bytes are cut alike wherever they stand.
+std::size_t NextChunkCut(std::string_view bytes, std::size_t from);
+
 class TChunkedText {
  public:
   TChunkedText() = default;
