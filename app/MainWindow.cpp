@@ -209,6 +209,8 @@ void TMainWindow::BuildDescription() {
     ShowTitle();
     if (FRecovery) FRecovery->Changed();
   });
+  // Ctrl+Z over an Undo that changed the encoding brings the encoding back with the text.
+  SourceEditor->SetEncodingHandler([this] { ShowEncoding(); });
   SourceEditor->Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
     if (FRecovery) FRecovery->Changed();
     event.Skip();
@@ -658,17 +660,20 @@ void TMainWindow::OnUndo(wxObject*) {
   const TSnapshot snapshot = FUndoStack->Top();
   // The snapshot comes back in its own encoding, which may be another page's after an Open.
   const TPageEncoding current = SourceEditor->Encoding();
-  // Text typed since the step is not thrown away without a word: the snapshot goes in as one step
-  // of the control's own undo, which takes the typed text back whole. Not across a change of
-  // encoding (an Open since the step): the text taken back would then be held in the wrong one.
-  const bool typedSince = SourceEditor->CanUndo() && snapshot.Encoding == current;
-  SourceEditor->SetEncoding(snapshot.Encoding);
-  try {
-    if (typedSince) SourceEditor->ReplaceChangedPartUndoably(snapshot.Text);
-    else SourceEditor->ReplaceChangedPart(snapshot.Text);
-  } catch (...) {
-    SourceEditor->SetEncoding(current);
-    throw;
+  // Text typed since the step (or since an Open: every program's replacement empties the
+  // control's undo record) is not thrown away without a word: the snapshot goes in as one step of
+  // the control's own undo, which takes the typed text back whole, in its encoding.
+  const bool typedSince = SourceEditor->CanUndo();
+  if (typedSince) {
+    SourceEditor->ReplaceChangedPartUndoably(snapshot.Text, snapshot.Encoding);
+  } else {
+    SourceEditor->SetEncoding(snapshot.Encoding);
+    try {
+      SourceEditor->ReplaceChangedPart(snapshot.Text);
+    } catch (...) {
+      SourceEditor->SetEncoding(current);
+      throw;
+    }
   }
   FUndoStack->DropNewest();
   ShowEncoding();

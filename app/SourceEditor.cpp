@@ -7,6 +7,7 @@
 #include "text/CodePage.h"
 #include "text/TextLines.h"
 #include "text/Utf16.h"
+#include "undo/ChangedParts.h"
 
 namespace {
 
@@ -48,16 +49,19 @@ TSourceEditor::TSourceEditor(wxWindow* parent, const wxFont& font) : TBackground
   UsePopUp(wxSTC_POPUP_NEVER);
   // The change count below is all the program reads of the control's notifications; the others
   // (a colouring step, a line's lexer state) came by the hundred thousand on a large page.
-  SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT);
+  // The container's own undo actions mark the changes that switched the encoding.
+  SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT | wxSTC_MOD_CONTAINER);
 #ifdef __WXGTK__
   // GTK 3 draws every window through a buffer of its own: the control's buffer was a second copy.
   SetBufferedDraw(false);
 #endif
   Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
-    if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
+    const int type = event.GetModificationType();
+    if (type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
       ++FChangeCount;
       TextChanged();
     }
+    if (type & wxSTC_MOD_CONTAINER) EncodingSwitchReplayed(event.GetToken(), (type & wxSTC_PERFORMED_UNDO) != 0);
     event.Skip();
   });
   // Tab is the control's own: it inserts a tab (or indents the selected lines), as in every
@@ -144,6 +148,7 @@ void TSourceEditor::Quietly(const std::function<void()>& change) {
       } else {
         Editor.SetUndoCollection(true);
         Editor.EmptyUndoBuffer();
+        Editor.FEncodingSwitches.clear();
       }
       Editor.SetModEventMask(EventMask);
     }
@@ -235,13 +240,78 @@ void TSourceEditor::ReplaceChangedPart(const TPageText& text) {
   ReplaceRange(ToUtf8(CanonicalWholeText(text.View())), -1);
 }
 
-void TSourceEditor::ReplaceChangedPartUndoably(const TPageText& text) {
+void TSourceEditor::ReplaceChangedPartUndoably(const TPageText& text, const TPageEncoding& encoding) {
   struct TScope {
     bool& Flag;
     explicit TScope(bool& flag) : Flag(flag) { Flag = true; }
     ~TScope() { Flag = false; }
   } scope(FKeepUndo);
-  ReplaceChangedPart(text);
+  const TPageEncoding before = FEncoding;
+  FEncoding = encoding;
+  // The replacement and the switch of encoding are one step: the outer group holds both.
+  BeginUndoAction();
+  try {
+    ReplaceParts(ToUtf8(CanonicalWholeText(text.View())));
+  } catch (...) {
+    EndUndoAction();
+    FEncoding = before;
+    throw;
+  }
+  if (encoding != before) {
+    // Recorded once the text has changed, so that no switch is left in the record without it.
+    AddUndoAction(static_cast<int>(FEncodingSwitches.size()), 0);
+    FEncodingSwitches.push_back({before, encoding});
+  }
+  EndUndoAction();
+  // The replaced text counts as saved, as after every replacement of the program's, from the
+  // group's end on.
+  MarkSaved();
+}
+
+void TSourceEditor::ReplaceParts(const std::string& utf8) {
+  if (utf8.size() > FTextLimit) throw TTextTooLargeError(FTextLimit);
+  const std::string_view old = Buffer();
+  // The control's undo record keeps what each edit replaces: the changed parts alone, not the
+  // page between a change at its top and another at its end.
+  const std::vector<TTextEdit> edits = ChangedParts(old, utf8);
+  if (edits.empty()) return;
+  const std::size_t from = edits.front().From;
+  const std::size_t oldEnd = edits.back().From + edits.back().Length;
+  const std::size_t after = old.size() - oldEnd;  // the same in both texts
+  // Carry the caret: beside the same character outside the changes, at the last one's end inside.
+  const auto oldCaret = static_cast<std::size_t>(GetCurrentPos());
+  const std::size_t caret = oldCaret <= from     ? oldCaret
+                            : oldCaret >= oldEnd ? oldCaret - old.size() + utf8.size()
+                                                 : edits.back().NewFrom + edits.back().NewLength;
+  const int firstLine = GetFirstVisibleLine();
+  // When the control fails half-way (out of memory), the old text from the first change to the
+  // last goes back in, into buffers that never shrink.
+  const std::string removed(old.substr(from, oldEnd - from));
+  const bool wasModified = GetModify();
+  Quietly([&] {
+    Allocate(static_cast<int>(utf8.size()));
+    try {
+      // From the last edit back, so that each one's place in the old text still holds.
+      for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+        SetTargetRange(static_cast<long>(edit->From), static_cast<long>(edit->From + edit->Length));
+        ReplaceTargetRaw(utf8.data() + edit->NewFrom, static_cast<int>(edit->NewLength));
+      }
+    } catch (...) {
+      SetTargetRange(static_cast<long>(from), GetLength() - static_cast<long>(after));
+      ReplaceTargetRaw(removed.data(), static_cast<int>(removed.size()));
+      if (!wasModified) SetSavePoint();
+      throw;
+    }
+  });
+  SetEmptySelection(static_cast<long>(caret));
+  SetFirstVisibleLine(firstLine);
+}
+
+void TSourceEditor::EncodingSwitchReplayed(int token, bool undone) {
+  if (token < 0 || static_cast<std::size_t>(token) >= FEncodingSwitches.size()) return;
+  const TEncodingSwitch& change = FEncodingSwitches[static_cast<std::size_t>(token)];
+  FEncoding = undone ? change.Before : change.After;
+  if (FEncodingHandler) FEncodingHandler();
 }
 
 void TSourceEditor::ReplaceChangedPart(const TPageText& text, std::size_t caret) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/BackgroundLayout.h"
 #include "platform/QuorvelError.h"
@@ -65,9 +66,11 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // The same for a text already in the whole-text form, with the caret put at caret, a byte
   // offset of text on a character boundary.
   void ReplaceChangedPart(const TPageText& text, std::size_t caret);
-  // As ReplaceChangedPart(text), but the change becomes one step of the control's own undo, and
-  // what it records from before stays: its Undo (Ctrl+Z) takes the replaced text back whole.
-  void ReplaceChangedPartUndoably(const TPageText& text);
+  // As ReplaceChangedPart(text) for a text in encoding, which becomes the page's, but the change
+  // becomes one step of the control's own undo, and what it records from before stays: its Undo
+  // (Ctrl+Z) takes the replaced text back whole, in the encoding it was in, and Redo does the
+  // change again.
+  void ReplaceChangedPartUndoably(const TPageText& text, const TPageEncoding& encoding);
 
   // The text as a file holds it: every line break as CR LF, nothing added at the end, in the
   // page's encoding (a UTF-16 page's in UTF-16, with its mark when it had one).
@@ -108,16 +111,23 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   long CaretLine() const { return LineFromPosition(GetCurrentPos()) + 1; }
   long CaretColumn() const { return GetColumn(GetCurrentPos()) + 1; }
 
+  // Called when the control's own undo or redo has changed Encoding().
+  void SetEncodingHandler(std::function<void()> handler) { FEncodingHandler = std::move(handler); }
+
   // Grows with every change of the text, the user's and the program's alike.
   std::uint64_t ChangeCount() const { return FChangeCount; }
 
  private:
   void ReplaceAll(const std::string& utf8);
   void ReplaceRange(std::string_view utf8, long caret);
+  // Makes the control's text utf8 by replacing only the parts that differ.
+  void ReplaceParts(const std::string& utf8);
   // Runs a change of the program's own without notifications, and without undo record unless
   // FKeepUndo asks for the change as one undo step.
   void Quietly(const std::function<void()>& change);
   std::string_view Buffer() const;
+  // The control's undo or redo of a change that switched the encoding.
+  void EncodingSwitchReplayed(int token, bool undone);
   // A whole page (which a UTF-8 BOM page's mark starts) or a piece of one, to and from UTF-8.
   enum TPart { WholePage, Piece };
   std::string ToUtf8(std::string_view page, TPart part = WholePage) const;
@@ -136,5 +146,12 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   int FLineNumberDigits = 0;
   std::uint64_t FChangeCount = 0;
   bool FKeepUndo = false;  // the change being made is one undo step of the control's own
+  // The encodings before and after each undoable change that switched them, while the control's
+  // undo record holds that change; its token there is the index.
+  struct TEncodingSwitch {
+    TPageEncoding Before, After;
+  };
+  std::vector<TEncodingSwitch> FEncodingSwitches;
+  std::function<void()> FEncodingHandler;
   std::size_t FTextLimit = MaxTextBytes;
 };
