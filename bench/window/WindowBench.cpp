@@ -272,6 +272,32 @@ int main(int argc, char** argv) {
       std::printf("ten footer steps: memory added %.1f MB = %.2f x the page; longest step %.3f s\n", added,
                   added / pageMegabytes, longestStep);
       std::printf("ten Undos: longest %.3f s  (%s)\n", longestUndo, allUndone ? "text exact" : "DIFFERS");
+
+      // A step (the footer, at the page's end), a line typed at the top, and Undo, which then
+      // goes in as one step of the control's own undo; Ctrl+Z takes the typing back. The memory
+      // is what the control's undo record holds on top of the stack's snapshot.
+      editor.GotoPos(0);
+      Choose(window, reinterpret_cast<wxMenuItem*>(window->PlugInItems()[i]));
+      RunUntilIdle();
+      editor.GotoPos(0);
+      editor.AddText("<p>typed after the step</p>");
+      const std::string typed = editor.GetFileText().Bytes;
+      const double beforeKept = ResidentMegabytes();
+      const double keptUndo = Seconds([&] {
+        Choose(window, window->UndoItem);
+        RunUntilIdle();
+      });
+      const double keptAdded = ResidentMegabytes() - beforeKept;
+      const bool keptExact = editor.GetFileText().Bytes == page;
+      const double takenBack = Seconds([&] {
+        editor.Undo();
+        RunUntilIdle();
+      });
+      const bool typingBack = editor.GetFileText().Bytes == typed;
+      std::printf("Undo after typing       %8.3f s  (%s); memory added %.1f MB\n", keptUndo,
+                  keptExact ? "text exact" : "DIFFERS", keptAdded);
+      std::printf("its Ctrl+Z              %8.3f s  (%s)\n", takenBack, typingBack ? "typing back exact" : "DIFFERS");
+      editor.MarkSaved();
     }
 
     // Find and Replace on the page with class="y" on its first 100,000 lines and a word of its
