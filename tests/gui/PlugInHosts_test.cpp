@@ -142,10 +142,15 @@ class TBoxAnswerer : public wxTimer {
     for (wxWindow* window : wxTopLevelWindows) {
       auto* box = dynamic_cast<wxDialog*>(window);
       if (box == nullptr || !box->IsShown() || box->FindWindow(wxID_STOP) == nullptr) continue;
-      // A box just answered can still show at the next tick while its modal loop unwinds (a
-      // loaded machine): it is the same showing, not the box coming again.
-      if (FAnswered) return;
+      // A box just answered stays up until the waiter takes the answer (停止插件 closes it only
+      // when the call has ended): seen again soon after, on a loaded machine, it is the same
+      // showing. One still up well after its answer is one that came back at once (or never
+      // went): it counts again, so that the test fails on the times rather than hanging with
+      // nobody to answer the box.
+      const auto now = std::chrono::steady_clock::now();
+      if (FAnswered && now - FAnsweredAt < SameShowing) return;
       FAnswered = true;
+      FAnsweredAt = now;
       for (wxWindow* child : box->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) Said = std::string(text->GetLabel().utf8_str());
       ShownAfter.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart));
@@ -166,7 +171,11 @@ class TBoxAnswerer : public wxTimer {
  private:
   std::vector<int> FButtons;
   std::chrono::steady_clock::time_point FStart;
-  bool FAnswered = false;  // the box showing now has been answered
+  // How long a box that was answered may stay up and still be the showing that was answered:
+  // well below the time the box stays away after 继续等待.
+  static constexpr std::chrono::milliseconds SameShowing{3000};
+  bool FAnswered = false;  // the box showing now has been answered, at FAnsweredAt
+  std::chrono::steady_clock::time_point FAnsweredAt;
 };
 
 // The box comes only after the call has run 2 s; "继续等待" closes it and lets the call go on
