@@ -47,14 +47,15 @@ class MainWindowFixture : public testing::Test {
 protected:
   explicit MainWindowFixture(TPlugIns plugIns = TPlugIns::None) : FPlugIns(plugIns) {}
   void SetUp() override {
-    if (FPlugIns == TPlugIns::None) {
-      FNoPlugIns = std::make_unique<TTempFolder>("quorvel-no-plug-ins-");
-      // The window joins file names to its folder: the name ends with a separator.
-      Window = new TMainWindow(User, PathToUtf8(FNoPlugIns->Path() / ""));
-    } else {
-      Window = new TMainWindow(User);
-    }
+    if (FPlugIns == TPlugIns::None) FNoPlugIns = std::make_unique<TTempFolder>("quorvel-no-plug-ins-");
+    Window = NewWindow();
     WaitForPlugInMenu(*Window);
+  }
+  // A main window scanning the test's plug-in folder: the one of SetUp, or a later one of the
+  // same test.
+  TMainWindow* NewWindow() {
+    // The window joins file names to its folder: the name ends with a separator.
+    return FNoPlugIns ? new TMainWindow(User, PathToUtf8(FNoPlugIns->Path() / "")) : new TMainWindow(User);
   }
   void TearDown() override {
     if (!WindowClosed()) Window->Destroy();

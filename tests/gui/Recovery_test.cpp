@@ -217,7 +217,7 @@ TEST_F(RecoveryTest, TheCopyGoesOnceTheChangesAreSavedOrGivenUp) {
     if (!closes) return;
     EXPECT_TRUE(WindowClosed());
     wxTheApp->ProcessIdle();
-    Window = new TMainWindow(User);
+    Window = NewWindow();
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
