@@ -72,8 +72,9 @@ pids=()
 # shellcheck disable=SC2317  # called by the EXIT trap
 end_parts() {
   local pid tries=0
-  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do [ -z "$pid" ] || kill -- "-$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do
+    [ -n "$pid" ] || continue
     while kill -0 -- "-$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
       sleep 0.2
       tries=$((tries + 1))
@@ -99,6 +100,10 @@ failed=0
 for i in "${!parts[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
+  # What the part left behind in its group ends now: once the group is empty its number may go
+  # to another process, whose group the exit must not signal.
+  kill -KILL -- "-${pids[$i]}" 2>/dev/null || true
+  pids[i]=""
   cat "$logs/part$i.log"
   if [ "$status" -ne 0 ]; then
     echo "FAILED: the Windows GUI stage's part '${parts[$i]}' ended with status $status" >&2
