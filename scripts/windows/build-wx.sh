@@ -110,21 +110,26 @@ if [ ! -f Makefile ]; then
     CC="$host-gcc-posix" CXX="$host-g++-posix" \
     CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >&2
 fi
-# Optimisation by part. Scintilla's own code (document, layout, drawing: where the editor spends
-# its time on large pages) and its HTML lexer stay at -O2. The lexers of the other hundred
+# Optimisation by part. Scintilla's own code and wxWidgets' layer under it (document, layout,
+# drawing, text measuring: where the editor spends its time on large pages), its HTML lexer and the
+# base library, which converts and copies text, stay at -O2. The lexers of the other hundred
 # languages, which the editor never runs, are built at -O0 (half their compile time), and
 # wxWidgets' window code at -O1 (a tenth less than -O2: its time goes to headers and to code that
-# runs at the user's pace). The base library, which converts and copies text, stays at -O2.
+# runs at the user's pace).
 # A later CXXFLAGS overrides the -O2 of configure: make appends CXXFLAGS last.
+# shellcheck disable=SC2016  # make expands it
 objects() { make -s --eval 'print-%: ; @echo $($*)' "print-$1" | tr ' ' '\n' | grep -v '^$'; }
 mapfile -t scintilla < <(objects WXSCINTILLA_OBJECTS)
 mapfile -t other_lexers < <(printf '%s\n' "${scintilla[@]}" | grep '^wxscintilla_Lex' |
   grep -v '^wxscintilla_LexHTML\.o$\|^wxscintilla_Lexer')
+mapfile -t stc < <(objects STCLIB_OBJECTS)
 mapfile -t base < <(objects BASELIB_OBJECTS)
-[ "${#other_lexers[@]}" -gt 50 ] && [ "${#base[@]}" -gt 50 ] ||
-  { echo "wxWidgets' Makefile lists no objects where they were expected." >&2; exit 1; }
+if [ "${#other_lexers[@]}" -lt 50 ] || [ "${#stc[@]}" -lt 3 ] || [ "${#base[@]}" -lt 50 ]; then
+  echo "wxWidgets' Makefile lists no objects where they were expected." >&2
+  exit 1
+fi
 nice -n 10 make -j"$(nproc)" CFLAGS=-O0 CXXFLAGS=-O0 "${other_lexers[@]}" >&2
-nice -n 10 make -j"$(nproc)" "${scintilla[@]}" "${base[@]}" >&2
+nice -n 10 make -j"$(nproc)" "${scintilla[@]}" "${stc[@]}" "${base[@]}" >&2
 nice -n 10 make -j"$(nproc)" CFLAGS=-O1 CXXFLAGS=-O1 >&2
 make install >&2
 echo "$wxconfig"
