@@ -9,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/EncodingMenu.h"
+#include "text/CodePage.h"
 
 namespace {
 
@@ -52,10 +53,12 @@ TEST_F(UndoKeepsTypingTest, CtrlZAfterUndoBringsBackWhatWasTypedByteForByte) {
     std::function<void()> Step;
     std::string Typed;
   } rows[] = {
-      // An undecodable byte (0x80) is kept as itself.
+      // An undecodable byte (0x80) is kept as itself. The page is in the system's GB code page,
+      // which holds characters beyond U+FFFF only as GB18030 (not Windows' code page 936).
       {"GB18030 page, plug-in step",
        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb18030\">\r\n<p>\xD6\xD0\x80</p>\r\n",
-       "GB18030", [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
+       DocumentCodePageName(), [this] { ChoosePlugIn(PlugInFile("Counter")); },
+       DocumentCodePageName() == "GB18030" ? "打字 " + beyondBmp : std::string("打字 ")},
       {"UTF-8 page, plug-in step", "<meta charset=\"utf-8\">\r\n<p>中文</p>\r\n", "UTF-8",
        [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
       // The step itself switched the encoding: Ctrl+Z brings back the text and the encoding.
