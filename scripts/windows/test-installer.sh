@@ -224,9 +224,12 @@ left=$(cd "$instdir" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort | tr '\n'
 [ "$left" = "./PlugIns ./PlugIns/我的插件.dll " ] || fail "after the uninstall the folder holds: $left"
 # Nothing else is left on drive C: or in the temporary folder besides the user's plug-in, but the
 # empty folder (~nsu*.tmp) the uninstaller's copy ran in: NSIS leaves it to the system to clear the
-# temporary folder.
+# temporary folder. The editor's own folder for recovery copies (%LOCALAPPDATA%\Quorvel) is the
+# user's, made by the editor the test ran, not by the installer: the uninstaller leaves it, and
+# the editor, which saved its page, left nothing in it (a file there fails the check).
 leftover=$(LC_ALL=C comm -13 <(echo "$before_files") <(drive_c) |
   grep -v "/Programs\$\|/Programs/Quorvel\$\|/Programs/Quorvel/PlugIns\$\|/Programs/Quorvel/PlugIns/我的插件.dll\$" |
+  grep -v "^C:/users/[^/]*/AppData/Local/Quorvel\$" |
   while IFS= read -r path; do
     full=$(realpath -m "$(listed_path "$path")")
     [[ $full == "$temp_dir"/~nsu*.tmp && -d $full && -z $(ls -A "$full") ]] || echo "$path"
