@@ -69,18 +69,21 @@ parts+=(--editor --installer)
 # (a signal, Ctrl+C, which reaches no other group), the parts still running end with it, TERM
 # first, then KILL after 10 s.
 pids=()
+# Ends the process group $1: TERM, up to 10 s for it to empty (Xvfb removes its lock file in
+# /tmp as it ends on TERM), then KILL.
+end_group() {
+  local tries=0
+  kill -- "-$1" 2>/dev/null || return 0
+  while kill -0 -- "-$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  kill -KILL -- "-$1" 2>/dev/null || true
+}
 # shellcheck disable=SC2317  # called by the EXIT trap
 end_parts() {
-  local pid tries=0
-  for pid in "${pids[@]}"; do [ -z "$pid" ] || kill -- "-$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    [ -n "$pid" ] || continue
-    while kill -0 -- "-$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
-      sleep 0.2
-      tries=$((tries + 1))
-    done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  done
+  local pid
+  for pid in "${pids[@]}"; do [ -z "$pid" ] || end_group "$pid"; done
 }
 trap end_parts EXIT
 trap 'exit 130' INT
@@ -102,7 +105,7 @@ for i in "${!parts[@]}"; do
   wait "${pids[$i]}" || status=$?
   # What the part left behind in its group ends now: once the group is empty its number may go
   # to another process, whose group the exit must not signal.
-  kill -KILL -- "-${pids[$i]}" 2>/dev/null || true
+  end_group "${pids[$i]}"
   pids[i]=""
   cat "$logs/part$i.log"
   if [ "$status" -ne 0 ]; then

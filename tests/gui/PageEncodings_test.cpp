@@ -333,7 +333,9 @@ TEST_F(PageEncodingsTest, ConversionToTheDeclaredEncodingNamesTheLineItCannotHol
   Window->SourceEditor->ReplaceSelection("iso-8859-1");
   User.YesNoAnswers.push_back(6);
   Choose(Window->SaveItem);
-  ASSERT_EQ(User.Errors.size(), 1u);
+  std::string shown;
+  for (const auto& error : User.Errors) shown += "error box: " + error.Text + "\n";
+  ASSERT_EQ(User.Errors.size(), 1u) << shown;
   EXPECT_NE(User.Errors[0].Text.find("Line 2 "), std::string::npos) << User.Errors[0].Text;
   EXPECT_NE(User.Errors[0].Text.find("windows-1252"), std::string::npos) << User.Errors[0].Text;
   EXPECT_EQ(LoadFileBytes(file), bytes);
