@@ -35,18 +35,9 @@ start_job() {
     set -e; $script" "$root" "$run_dir" "$builds" "$run_started" >"$run_dir/$name.log" 2>&1 &
   jobs[$name]=$!
 }
-# A job's group can outlive its leader: a process the job left behind, or one that handles the
-# signal slowly or ignores it. It is asked to end, given 10 s, then killed, so that nothing of the
-# run keeps running or writing once the run has ended.
-end_group() {
-  local tries=0
-  kill -- "-$1" 2>/dev/null || return 0
-  while kill -0 -- "-$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-  done
-  kill -KILL -- "-$1" 2>/dev/null || true
-}
+# A job's group can outlive its leader: end_group ends what is left of it.
+# shellcheck source=scripts/process-group.sh
+. "$root/scripts/process-group.sh"
 wait_job() {
   local name=$1 status=0
   [ -n "${jobs[$name]:-}" ] || return 0

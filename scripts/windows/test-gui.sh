@@ -69,17 +69,8 @@ parts+=(--editor --installer)
 # (a signal, Ctrl+C, which reaches no other group), the parts still running end with it, TERM
 # first, then KILL after 10 s.
 pids=()
-# Ends the process group $1: TERM, up to 10 s for it to empty (Xvfb removes its lock file in
-# /tmp as it ends on TERM), then KILL.
-end_group() {
-  local tries=0
-  kill -- "-$1" 2>/dev/null || return 0
-  while kill -0 -- "-$1" 2>/dev/null && [ "$tries" -lt 50 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-  done
-  kill -KILL -- "-$1" 2>/dev/null || true
-}
+# shellcheck source=scripts/process-group.sh
+. "$root/scripts/process-group.sh"
 # shellcheck disable=SC2317  # called by the EXIT trap
 end_parts() {
   local pid
