@@ -17,10 +17,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -406,6 +408,44 @@ void THostChannel::EndWithChildren() {
   _exit(0);
 }
 
-std::filesystem::path HostProgramFor(const std::filesystem::path&) {
-  return std::filesystem::path(GetExecutablePath()).parent_path() / "quorvel-plugin-host";
+namespace {
+
+// What an ELF file's header says of the code it holds: its class (32- or 64-bit) and its
+// machine. Not an ELF file: nothing.
+struct TElfKind {
+  unsigned char Class = 0;
+  std::uint16_t Machine = 0;
+};
+
+std::optional<TElfKind> ElfKindOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[20] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  if (std::memcmp(header, "\x7F" "ELF", 4) != 0) return std::nullopt;
+  // e_machine is in the file's own byte order (EI_DATA: 1 little-endian, 2 big-endian).
+  const std::uint16_t machine = header[5] == 2 ? static_cast<std::uint16_t>(header[18] << 8 | header[19])
+                                               : static_cast<std::uint16_t>(header[19] << 8 | header[18]);
+  return TElfKind{header[4], machine};
+}
+
+constexpr unsigned char ElfClass32 = 1;
+constexpr std::uint16_t ElfMachineI386 = 3;
+
+}  // namespace
+
+std::filesystem::path HostProgramFor(const std::filesystem::path& library) {
+  const std::filesystem::path beside = std::filesystem::path(GetExecutablePath()).parent_path();
+  const std::optional<TElfKind> kind = ElfKindOf(library);
+  const std::optional<TElfKind> own = ElfKindOf(GetExecutablePath());
+  // A library of the editor's own kind, or a file that is no ELF library at all (the host then
+  // says it cannot load it), goes to the host built with the editor.
+  if (!kind || !own || (kind->Class == own->Class && kind->Machine == own->Machine))
+    return beside / "quorvel-plugin-host";
+  // A 32-bit x86 library goes to the 32-bit host, when it is installed; any other kind has no host.
+  if (kind->Class == ElfClass32 && kind->Machine == ElfMachineI386) {
+    std::filesystem::path host32 = beside / "quorvel-plugin-host-i686";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(host32, error)) return host32;
+  }
+  return {};
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display),
+# Builds and runs every test: the core and GUI tests (the GUI ones on a virtual display), the
+# plug-in tests again through the 32-bit host,
 # the smoke test of the real executable, the plug-in checker, the author package and the Debian
 # package, the core tests under ASan and UBSan, the fuzz targets,
 # and the Windows builds (core tests under Wine, 32-bit plug-in exports, the GUI tests and the
@@ -68,7 +69,9 @@ wait_for_mark() {
   done
 }
 
-stage "packages" "$root/scripts/deps.sh"
+# The multilib compiler builds the 32-bit plug-in host and plug-ins, which the Linux tests run.
+stage "packages" "$root/scripts/deps.sh" gcc-multilib g++-multilib
+stage "32-bit programs" "$root/scripts/i386-binfmt.sh"
 
 # The run has a temporary folder and a home of its own, removed at its end however it ends: what
 # the tests make (pages, preview files, the browser engine's data) lands in neither /tmp nor the
@@ -126,7 +129,7 @@ start_job windows-build '
   "$0/scripts/windows/build-tests.sh"
   echo "== all built at $(($(date +%s) - $3)) s of the run"'
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON -DQUORVEL_BENCH=OFF \
-  -DQUORVEL_TESTS=ON -DQUORVEL_GUI=ON >/dev/null
+  -DQUORVEL_TESTS=ON -DQUORVEL_GUI=ON -DQUORVEL_HOST_I686=ON >/dev/null
 stage "Linux build" cmake --build "$builds/test"
 stage "Linux tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$builds/test" --timeout 300 --no-tests=error --output-on-failure
 

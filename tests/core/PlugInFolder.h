@@ -2,6 +2,7 @@
 // library of its own to the loader, so globals start afresh whatever other tests have loaded.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,15 @@
 
 #include "TempFolder.h"
 #include "platform/SystemPaths.h"
+
+// The folders of the built plug-ins, with a separator at the end. The run of these tests through
+// the 32-bit host names its 32-bit builds in QUORVEL_TEST_PLUGINS and QUORVEL_SAMPLE_PLUGINS.
+inline std::string BuiltPlugInDir(const char* variable, const char* built) {
+  const char* named = std::getenv(variable);
+  return named != nullptr && *named != '\0' ? named : built;
+}
+inline std::string TestPlugInDir() { return BuiltPlugInDir("QUORVEL_TEST_PLUGINS", QUORVEL_TEST_PLUGIN_DIR); }
+inline std::string SamplePlugInDir() { return BuiltPlugInDir("QUORVEL_SAMPLE_PLUGINS", QUORVEL_PLUGIN_DIR); }
 
 class TPlugInFolder {
  public:
@@ -23,7 +33,7 @@ class TPlugInFolder {
   // the library suffix). Returns the file name.
   std::string Add(const std::string& plugIn, std::string fileName = {}) {
     if (fileName.empty()) fileName = plugIn + LibrarySuffix();
-    std::filesystem::copy_file(std::string(QUORVEL_TEST_PLUGIN_DIR) + plugIn + LibrarySuffix(),
+    std::filesystem::copy_file(TestPlugInDir() + plugIn + LibrarySuffix(),
                                FPath / fileName);
     return fileName;
   }

@@ -453,6 +453,66 @@ TEST_F(InvokeTest, PiecesFromAPlugInMergeIntoThePage) {
 
 }  // namespace
 
+#if defined(__linux__)
+// ---- The host for a library's kind (Linux) -----------------------------------------------
+
+namespace {
+
+// The first bytes of an ELF file: class (1: 32-bit, 2: 64-bit), little-endian, machine.
+std::string ElfHeader(unsigned char elfClass, std::uint16_t machine) {
+  std::string header("\x7F" "ELF", 4);
+  header += {static_cast<char>(elfClass), 1, 1};
+  header.resize(18, '\0');
+  header += {static_cast<char>(machine & 0xFF), static_cast<char>(machine >> 8)};
+  return header + std::string(44, '\0');
+}
+
+std::string HeadOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+TEST(HostProgramFor, ChoosesTheHostByTheLibrarysClassAndMachine) {
+  const std::filesystem::path beside = GetExecutablePath().parent_path();
+  const std::filesystem::path i686 = beside / "quorvel-plugin-host-i686";
+  const struct {
+    const char* Name;
+    std::string Head;
+    std::filesystem::path Host;
+  } cases[] = {
+      {"of the editor's own kind", HeadOf(GetExecutablePath()), beside / "quorvel-plugin-host"},
+      {"32-bit x86", ElfHeader(1, 3), std::filesystem::exists(i686) ? i686 : std::filesystem::path()},
+      {"32-bit ARM", ElfHeader(1, 40), {}},
+      {"64-bit ARM", ElfHeader(2, 183), {}},
+      {"no ELF file", "not a library at all", beside / "quorvel-plugin-host"},
+      {"cut short", "\x7F" "EL", beside / "quorvel-plugin-host"},
+  };
+  TPlugInFolder folder;
+  for (const auto& c : cases) {
+    folder.AddFile("library.so", c.Head);
+    EXPECT_EQ(HostProgramFor(folder.Dir() + "library.so"), c.Host) << c.Name;
+  }
+}
+
+// The run through the 32-bit host names the ELF class its plug-ins must have: without it, a run
+// handed the wrong folder would test the 64-bit host again.
+TEST(BuiltPlugIns, AreOfTheClassThisRunAsksFor) {
+  const char* asked = std::getenv("QUORVEL_TEST_PLUGIN_CLASS");
+  const std::string own = HeadOf(GetExecutablePath()).substr(4, 1);
+  const char expected = asked != nullptr && std::string(asked) == "32" ? 1 : asked != nullptr ? 2 : own.at(0);
+  for (const std::string& library : {TestPlugInDir() + "Echo.so", SamplePlugInDir() + "Bold.so"}) {
+    const std::string head = HeadOf(library);
+    ASSERT_GE(head.size(), 5U) << library;
+    EXPECT_EQ(head[4], expected) << library;
+  }
+}
+
+}  // namespace
+#endif  // __linux__
+
 #ifndef _WIN32
 // ---- Processes (POSIX) -------------------------------------------------------------------
 

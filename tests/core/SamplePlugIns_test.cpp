@@ -1,6 +1,7 @@
 // The sample plug-ins that ship beside the editor: what the "插件" menu shows and what they do.
 #include <gtest/gtest.h>
 
+#include "PlugInFolder.h"
 #include "platform/SystemPaths.h"
 #include "plugins/HtmlMerge.h"
 #include "plugins/PlugInHost.h"
@@ -11,7 +12,7 @@ namespace {
 TEST(SamplePlugIns, MenuInFileOrderWithChineseNamesAndHints) {
   if (DocumentCodePageName() != "GB18030" && DocumentCodePageName() != "CP936")
     GTEST_SKIP() << "Chinese text needs a Chinese code page; this system uses " << DocumentCodePageName();
-  const std::vector<TPlugInInfo> found = ScanPlugIns(QUORVEL_PLUGIN_DIR);
+  const std::vector<TPlugInInfo> found = ScanPlugIns(SamplePlugInDir());
   std::vector<std::string> menu;
   for (const TPlugInInfo& p : found)
     menu.push_back(DocumentToUtf8(p.Name) + " = " + DocumentToUtf8(p.Description) + " @ " + p.FileName);
@@ -47,7 +48,7 @@ TEST(SamplePlugIns, EachChangesItsPartOfThePage) {
   };
   TPlugInHosts hosts;
   const auto invoke = [&](const char* file, const std::string& selected) {
-    return hosts.Invoke(QUORVEL_PLUGIN_DIR, {"", "", std::string(file) + LibrarySuffix()}, 0, selected,
+    return hosts.Invoke(SamplePlugInDir(), {"", "", std::string(file) + LibrarySuffix()}, 0, selected,
                         [](std::chrono::milliseconds, long) { return TWaitAnswer::Continue; });
   };
   for (const auto& c : cases) {
