@@ -6,6 +6,8 @@
 #
 # - start-up: both programs started RUNS times (7), interleaved; the time from exec until the
 #   first window of the process is mapped and viewable, polled every 2 ms (xwait.c);
+# - the same for the editor with three plug-in libraries that hang at load, beside an empty
+#   plug-in folder, RUNS times interleaved;
 # - resident memory of both, idle after start-up and after opening a MEGABYTES (20) GB18030 page
 #   through each program's own Open dialog, OPENS (3) times each, interleaved;
 # - after the Open: the longest stretch during which the window answered no event (pings
@@ -21,7 +23,7 @@ build=${QUORVEL_BUILD_ROOT:-$root/build}/bench-release
 
 "$root/scripts/deps.sh" openbox scite libx11-dev libxtst-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build "$build" --target Quorvel quorvel_sample_plugins >/dev/null
+cmake --build "$build" --target Quorvel quorvel_sample_plugins quorvel-plugin-host >/dev/null
 cc -O2 -std=c99 -o "$build/xwait" "$root/bench/startup/xwait.c" -lX11 -lXtst
 xwait=$build/xwait
 quorvel=$build/bin/Quorvel
@@ -82,6 +84,32 @@ awk -v q="$q" -v s="$s" 'BEGIN {printf "  ratio of the medians %.2f\n", q / s}'
 echo "CPU time until the window was mapped (ms):"
 echo "  Quorvel  $(stats <"$work/quorvel.cpu")"
 echo "  SciTE    $(stats <"$work/scite.cpu")"
+
+# The editor's start-up with a plug-in folder that holds three libraries which hang at load, beside
+# its start-up with an empty one: the window must not wait for the scan. Each editor is a copy with
+# its host and its own PlugIns folder beside it, as an installed one has them.
+cc -O2 -shared -fPIC -fvisibility=hidden -DHANG_AT_LOAD -DPLUGIN_NAME='"Hang"' -I"$root" \
+  -o "$work/hang.so" "$root/tests/plugins/Hostile.c"
+for kind in empty hanging; do
+  mkdir -p "$work/$kind/PlugIns"
+  cp "$quorvel" "$build/bin/quorvel-plugin-host" "$work/$kind/"
+done
+for i in 1 2 3; do cp "$work/hang.so" "$work/hanging/PlugIns/Hang$i.so"; done
+export QUORVEL_TEST_HANG_AT_LOAD=1
+start "$work/empty/Quorvel"; stop "$started_pid"
+start "$work/hanging/Quorvel"; stop "$started_pid"
+for _ in $(seq 1 "$runs"); do
+  for kind in empty hanging; do
+    start "$work/$kind/Quorvel"; echo "$started_ms" >>"$work/$kind.ms"
+    stop "$started_pid"
+  done
+done
+unset QUORVEL_TEST_HANG_AT_LOAD
+echo "start-up to a mapped window with three libraries that hang at load, $runs interleaved runs (ms):"
+echo "  no plug-ins         $(stats <"$work/empty.ms")"
+echo "  three hanging ones  $(stats <"$work/hanging.ms")"
+awk -v h="$(median <"$work/hanging.ms")" -v e="$(median <"$work/empty.ms")" \
+  'BEGIN {printf "  ratio of the medians %.2f\n", h / e}'
 
 # The large page: ASCII markup and GB18030 Chinese text, CR LF line ends.
 page=$work/page.htm
