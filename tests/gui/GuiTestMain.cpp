@@ -3,9 +3,12 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/debug.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "TempFolder.h"
@@ -47,7 +50,14 @@ int main(int argc, char** argv) {
     ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << func.utf8_str() << ": "
                                           << cond.utf8_str() << " " << msg.utf8_str();
   });
-  const int result = RUN_ALL_TESTS();
+  // The tests run as the program's event handlers do, inside a running event loop: without one,
+  // yielding dispatches no message on Windows (no timer, no paint), only the toolkit's own events.
+  const std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+  int result = 0;
+  {
+    const wxEventLoopActivator active(loop.get());
+    result = RUN_ALL_TESTS();
+  }
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

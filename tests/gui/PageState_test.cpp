@@ -52,11 +52,6 @@ TEST_F(PageStateTest, TitleNamesThePageAndMarksItUntilSaved) {
 }
 
 TEST_F(PageStateTest, StatusBarFollowsTheCaretsLineAndColumn) {
-#ifdef _WIN32
-  // Known failure under Wine, not yet diagnosed: the caret's place and the margin's width are not
-  // updated there within the test's wait (docs/windows.md).
-  GTEST_SKIP() << "known failure under Wine: the status bar's line and column and the line-number margin do not follow";
-#endif
   ASSERT_TRUE(FocusForKeys(Window->SourceEditor));
   TSourceEditor& editor = *Window->SourceEditor;
   editor.SetWholeText(TPageText("first\r\n\tsecond\r\nthird\r\n"));
@@ -80,11 +75,6 @@ TEST_F(PageStateTest, StatusBarFollowsTheCaretsLineAndColumn) {
 }
 
 TEST_F(PageStateTest, LineNumberMarginFitsTheLastLinesNumber) {
-#ifdef _WIN32
-  // Known failure under Wine, not yet diagnosed: the caret's place and the margin's width are not
-  // updated there within the test's wait (docs/windows.md).
-  GTEST_SKIP() << "known failure under Wine: the status bar's line and column and the line-number margin do not follow";
-#endif
   TSourceEditor& editor = *Window->SourceEditor;
   Window->Show();
   const auto widthOf = [&](const char* digits) { return editor.TextWidth(wxSTC_STYLE_LINENUMBER, digits); };

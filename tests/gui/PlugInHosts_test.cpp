@@ -357,14 +357,17 @@ TEST_F(PlugInHostsTest, MessageBoxOwnedByTheMainWindowHoldsOffTheBoxAndTheStepCo
   user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     HWND box = FindWindowW(L"#32770", L"OwnerBox");
     if (closed || box == nullptr || !IsWindowVisible(box)) return;
-    for (wxWindow* window : wxTopLevelWindows)
-      if (dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) waitBoxWhileUp = true;
     if (seenAt == 0) {
       seenAt = wxGetLocalTimeMillis();
       owner = GetWindow(box, GW_OWNER);
     } else if (wxGetLocalTimeMillis() - seenAt > 500 && IsWindowEnabled(Window->GetHWND())) {
       ownerEnabledWhileUp = true;
     }
+    // A box that came before the plug-in's own (a host slow to start, on a loaded machine) goes
+    // at the wait's next look, a fifth of a second later; from then on none may show.
+    if (wxGetLocalTimeMillis() - seenAt > 1000)
+      for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) waitBoxWhileUp = true;
     if (wxGetLocalTimeMillis() - seenAt > 2600) {
       // Up well past the 2 s after which a call showing nothing of its own gets the box.
       PostMessageW(box, WM_CLOSE, 0, 0);

@@ -180,11 +180,6 @@ TEST_F(RecoveryTest, AfterASaveFailsTheUserSavesElsewhere) {
 }
 
 TEST_F(RecoveryTest, TheCopyGoesOnceTheChangesAreSavedOrGivenUp) {
-#ifdef _WIN32
-  // Known failure under Wine, not yet diagnosed: after Save the copy is not seen to go within
-  // the test's wait.
-  GTEST_SKIP() << "known failure under Wine: the recovery copy is not seen to go after Save";
-#endif
   const fs::path page = Pages.Path() / PathFromUtf8("页.htm");
   const fs::path other = Pages.Path() / "other.htm";
   WritePage(other, Utf8Page);
@@ -354,11 +349,6 @@ TEST_F(RecoveryTest, SaveAsksBeforeARecoveredPageOverwritesAFileChangedSince) {
 
 // The window's copy records the file as the window opened it, whatever happens to it later.
 TEST_F(RecoveryTest, TheCopyRecordsTheFileAsTheWindowOpenedIt) {
-#ifdef _WIN32
-  // Known failure under Wine, not yet diagnosed (the same wait as the test above): the copy of
-  // the typed page is not seen within the test's 10 s.
-  GTEST_SKIP() << "known failure under Wine: the recovery copy is not seen to catch up with the typing";
-#endif
   const fs::path page = Pages.Path() / PathFromUtf8("首页.htm");
   WritePage(page, GbPage);
   Open(page);

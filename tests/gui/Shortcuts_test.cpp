@@ -21,11 +21,6 @@ class ShortcutsTest : public MainWindowFixture {
   ShortcutsTest() : MainWindowFixture(TPlugIns::Built) {}
   void SetUp() override {
     MainWindowFixture::SetUp();
-#ifdef _WIN32
-    // Seen in the Windows GUI stage: every key sent there missed the window.
-    GTEST_SKIP() << "keys sent as system input do not reach the window under Wine on a display without a window "
-                    "manager; the shortcuts written in the menus are checked by the menu table";
-#endif
     ASSERT_TRUE(FocusForKeys(Window->SourceEditor));
   }
   void TearDown() override {
