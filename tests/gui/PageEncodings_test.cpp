@@ -57,16 +57,12 @@ TEST_F(PageEncodingsTest, Utf8PageOpensReadableAndSavesItsOwnBytes) {
 // A plug-in gets the selection in the code page; what it returns goes into the page in the
 // page's own encoding.
 TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
-#ifdef _WIN32
-  // Known failure under Wine: its code pages 950 and 20932 lack the HKSCS and JIS X 0212 rows
-  // that some of this test's pages use (docs/encodings.md); not yet split by platform.
-  GTEST_SKIP() << "known failure under Wine: code pages 950 and 20932 lack rows this test's pages use";
-#endif
   const struct {
     const char* File;
     std::string Bytes;
     const char* Selected;  // as the editor shows it
     std::string Saved;
+    bool WineLacksItsRows = false;  // code pages 950 and 20932 there have no HKSCS and JIS X 0212
   } pages[] = {
       {"utf8.htm", Utf8Page, "你好",
        "<html><head><meta charset=\"utf-8\"></head>\r\n<body>UTF-8 页面：<b>你好</b></body></html>\r\n"},
@@ -76,14 +72,17 @@ TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
       // Characters of three bytes, and codes of the NEC, IBM and HKSCS rows: the step takes
       // whole characters, so no lead byte is left outside the <b>.
       {"eucjp.htm", "<meta charset=euc-jp><p>\x8F\xB0\xA1\xB0\xA1</p>\r\n", "亜",
-       "<meta charset=euc-jp><p>\x8F\xB0\xA1<b>\xB0\xA1</b></p>\r\n"},
+       "<meta charset=euc-jp><p>\x8F\xB0\xA1<b>\xB0\xA1</b></p>\r\n", true},
       {"sjis.htm", "<meta charset=shift_jis><p>\x87\x9A\xED\x40\xFA\x4A</p>\r\n", "纊",
        "<meta charset=shift_jis><p>\x87\x9A<b>\xED\x40</b>\xFA\x4A</p>\r\n"},
       {"hkscs.htm", "<meta charset=big5><p>\x88\x40\xA4\xA4</p>\r\n", "㇀",
-       "<meta charset=big5><p><b>\x88\x40</b>\xA4\xA4</p>\r\n"},
+       "<meta charset=big5><p><b>\x88\x40</b>\xA4\xA4</p>\r\n", true},
   };
   for (const auto& page : pages) {
     SCOPED_TRACE(page.File);
+#ifdef _WIN32
+    if (page.WineLacksItsRows) continue;
+#endif
     const fs::path file = Write(page.File, page.Bytes);
     Open(file);
     Select(page.Selected);
