@@ -155,6 +155,7 @@ void TRegexSearch::Widen(std::string_view text, std::size_t lineStart, std::size
       !FOffsets.empty())
     return;
   WidenLine(text.substr(lineStart, lineEnd - lineStart), lineStart, FWide, FOffsets);
+  FAheadKnown = false;
   FLineText = text.data();
   FLineSize = text.size();
   FLineStart = lineStart;
@@ -210,16 +211,25 @@ std::optional<TTextMatch> TRegexSearch::FindForward(std::string_view text, std::
       continue;
     }
     Widen(text, line, end);
-    // The search starts at from itself, not at the line's start: Replace All asks along a long
-    // line match after match, and each search reads only what follows the last. What comes
-    // before from still counts for ^, \b and lookbehinds.
-    const auto begin = static_cast<std::ptrdiff_t>(
-        std::lower_bound(FOffsets.begin(), FOffsets.end() - 1, std::max(from, line)) - FOffsets.begin());
-    std::wsmatch m;
-    const auto flags = begin > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
-    if (std::regex_search(FWide.cbegin() + begin, FWide.cend(), m, FRegex, flags)) {
-      TTextMatch match = ToMatch(m);
-      if (match.Start < to) return match;
+    const std::size_t start = std::max(from, line);
+    // Replace All asks along a long line a stretch at a time: a search that found its match
+    // beyond the stretch (or none in the line) has answered the searches from the places before
+    // that match too.
+    if (!FAheadKnown || start < FAheadFrom || start > (FAhead ? FAhead->Start : end)) {
+      // The search starts at from itself, not at the line's start: Replace All asks along a
+      // long line match after match, and each search reads only what follows the last. What
+      // comes before from still counts for ^, \b and lookbehinds.
+      const auto begin = static_cast<std::ptrdiff_t>(
+          std::lower_bound(FOffsets.begin(), FOffsets.end() - 1, start) - FOffsets.begin());
+      std::wsmatch m;
+      const auto flags = begin > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
+      FAhead.reset();
+      if (std::regex_search(FWide.cbegin() + begin, FWide.cend(), m, FRegex, flags)) FAhead = ToMatch(m);
+      FAheadFrom = start;
+      FAheadKnown = true;
+    }
+    if (FAhead) {
+      if (FAhead->Start < to) return FAhead;
       return std::nullopt;
     }
     const std::size_t next = NextLine(text, end);

@@ -88,4 +88,11 @@ class TRegexSearch {
   mutable std::size_t FLineSize = 0, FLineStart = 0, FLineEnd = 0;
   mutable std::wstring FWide;
   mutable std::vector<std::size_t> FOffsets;  // the byte offset of each wide character, and of the end
+  // The last forward search in the line read last: from FAheadFrom no match starts before
+  // FAhead's start, or none at all to the line's end. A search from a place up to there finds
+  // the same without reading the line again, so that a search in stretches along one long line
+  // reads each part of it once.
+  mutable bool FAheadKnown = false;
+  mutable std::size_t FAheadFrom = 0;
+  mutable std::optional<TTextMatch> FAhead;
 };

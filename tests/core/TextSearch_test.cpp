@@ -75,6 +75,35 @@ TEST(TextSearch, RangeLimitsWhereAMatchMayStart) {
   EXPECT_FALSE(search.FindForward(text, 8, 8));
 }
 
+// Replace All searches a long line in short stretches, one object for the whole walk: each
+// search from a later place, with a stretch's end as the limit, must find what searches without
+// a limit find.
+TEST(TextSearch, SearchesInStretchesFindWhatOneSearchFinds) {
+  const std::string text = "ab xab b\xC3\xA9" "ab a abab  x\r\nab ba";
+  const auto walk = [&](const char* pattern, std::size_t stretch) {
+    const TRegexSearch search(pattern, true, false);
+    TRanges found;
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t to = std::min(from + stretch, text.size() + 1);
+      const auto match = search.FindForward(text, from, to);
+      if (!match) {
+        from = to;
+        continue;
+      }
+      EXPECT_GE(match->Start, from);
+      found.emplace_back(match->Start, match->End);
+      from = match->End > match->Start ? match->End : match->End + 1;
+    }
+    return found;
+  };
+  for (const char* pattern : {"ab", "^a|b$", "\\bab", "a(?!b)", "b*", "x\\s*\\S", "(a)\\1?b"}) {
+    SCOPED_TRACE(pattern);
+    const TRanges expected = walk(pattern, text.size() + 1);
+    EXPECT_FALSE(expected.empty());
+    for (const std::size_t stretch : {1u, 2u, 3u, 7u}) EXPECT_EQ(walk(pattern, stretch), expected) << stretch;
+  }
+}
+
 TEST(TextSearch, ReplacementNamesTheGroups) {
   const std::string text = "<td class=x>中文</td>";
   const TRegexSearch search("<(\\w+) class=(\\w)>(.*)</\\1>(z)?", true, false);
