@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "text/TextLines.h"
 #include "text/Utf8.h"
@@ -175,6 +176,8 @@ void TRegexSearch::MatchesInLine(std::string_view text, std::size_t lineStart, s
   using TIterator = std::regex_iterator<std::wstring::const_iterator, wchar_t, TSearchTraits>;
   const std::wstring& line = FWide;
   for (auto it = TIterator(line.begin(), line.end(), FRegex); it != TIterator(); ++it) {
+    // The rest of a character a match took whole is no place for another.
+    if (InsideCharacter(static_cast<std::size_t>((*it)[0].first - line.begin()))) continue;
     TTextMatch match = ToMatch(*it);
     if (!keep(match.Start)) continue;
     out.push_back(std::move(match));
@@ -182,16 +185,25 @@ void TRegexSearch::MatchesInLine(std::string_view text, std::size_t lineStart, s
   }
 }
 
+bool TRegexSearch::InsideCharacter(std::size_t index) const {
+  // Only the second half of a UTF-16 pair shares its byte place with the wide character before.
+  return index > 0 && index + 1 < FOffsets.size() && FOffsets[index] == FOffsets[index - 1];
+}
+
 TTextMatch TRegexSearch::ToMatch(const std::wsmatch& m) const {
-  const auto at = [&](std::wstring::const_iterator place) {
-    return FOffsets[static_cast<std::size_t>(place - FWide.cbegin())];
+  // Where wide characters have 16 bits, a pattern such as "." or "\w" takes the first half of
+  // a character beyond the basic plane: a range that ends inside a character takes it whole,
+  // instead of becoming an empty range before it.
+  const auto range = [&](std::wstring::const_iterator first, std::wstring::const_iterator second) {
+    const auto start = static_cast<std::size_t>(first - FWide.cbegin());
+    auto end = static_cast<std::size_t>(second - FWide.cbegin());
+    if (end > start && InsideCharacter(end)) ++end;
+    return std::pair{FOffsets[start], FOffsets[end]};
   };
   TTextMatch match;
-  match.Start = at(m[0].first);
-  match.End = at(m[0].second);
+  std::tie(match.Start, match.End) = range(m[0].first, m[0].second);
   for (std::size_t g = 1; g < m.size(); ++g)
-    match.Groups.push_back(m[g].matched ? std::pair{at(m[g].first), at(m[g].second)}
-                                        : std::pair{match.Start, match.Start});
+    match.Groups.push_back(m[g].matched ? range(m[g].first, m[g].second) : std::pair{match.Start, match.Start});
   return match;
 }
 

@@ -79,6 +79,8 @@ class TRegexSearch {
 
   // match's places as byte offsets of the text; m is a match in the wide line.
   TTextMatch ToMatch(const std::wsmatch& m) const;
+  // Whether the wide line's character at index is the second half of a UTF-16 pair.
+  bool InsideCharacter(std::size_t index) const;
   // The wide form of the line [lineStart, lineEnd) of text, read again only for another line.
   void Widen(std::string_view text, std::size_t lineStart, std::size_t lineEnd) const;
 

@@ -48,6 +48,7 @@ TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
       {"whole words of markup", "<p>|\\.5", true, true, "<p>x</p> <p>y x.5 .55", {{0, 3}, {9, 12}, {15, 17}}},
       {"empty matches", "x*", true, false, "ax\r\n", {{0, 0}, {1, 2}, {2, 2}}},
       {"a damaged byte is one character", "a.b", true, false, "a\xff" "b", {{0, 3}}},
+      {"one character beyond the basic plane to a dot", ".|\\w", true, false, "😀x𠀀", {{0, 4}, {4, 5}, {5, 9}}},
   };
   // Where wide characters have 16 bits, a character beyond the basic plane is two of them to a
   // pattern (a quantifier after it takes its second half only); it is found all the same.
