@@ -208,6 +208,9 @@ TReplaceAllJob::TState TReplaceAllJob::Gather(std::chrono::steady_clock::time_po
     FMiddle += FSearch->Replacement(*match);
     FDone = end;
     ++FCount;
+    // The replaced text must fit in the control, as every other change: refused before it is made.
+    if (static_cast<std::size_t>(FLength - (FDone - FFirst)) + FMiddle.size() > FEditor.TextLimit())
+      throw TTextTooLargeError(FEditor.TextLimit());
     // After an empty match the next search starts a character further on.
     FFrom = start == end ? (end < FLength ? FEditor.PositionAfter(end) : FLength + 1) : end;
   } while (std::chrono::steady_clock::now() < deadline);

@@ -46,7 +46,8 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
 // stretch in with one change, one step of the control's undo. The text must not change between
 // the first slice and Apply: a change by the user meanwhile (ChangeCount) ends the work, with
 // nothing replaced. A pattern that does not compile raises TBadPatternError when the job is
-// made; a line too long for the pattern raises TLineTooLongError in Gather.
+// made; a line too long for the pattern raises TLineTooLongError in Gather, and a replaced text
+// larger than the editor takes TTextTooLargeError.
 class TReplaceAllJob {
  public:
   enum class TState { Gathering, Gathered, Cancelled };

@@ -1,9 +1,11 @@
 // The main window: its description, start-up and shut-down, hints, and the commands.
 #include "app/MainWindow.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -134,10 +136,32 @@ class TMenuItem : public wxMenuItem {
   int Tag;
 };
 
+// The event loop runs on while a modal dialog is up, and with it the window's idle work: the
+// toolkit's hook on every modal dialog tells when one is.
+class TModalDialogCount : public wxModalDialogHook {
+ public:
+  TModalDialogCount() { Register(); }
+  bool AnyUp() const { return FUp > 0; }
+
+ protected:
+  int Enter(wxDialog*) override {
+    ++FUp;
+    return wxID_NONE;  // the dialog shows
+  }
+  void Exit(wxDialog*) override {
+    --FUp;
+    wxWakeUpIdle();  // the work that waited goes on at the next pass
+  }
+
+ private:
+  int FUp = 0;
+};
+
 TMainWindow::TMainWindow(TInteraction& interaction, const std::string& plugInDir)
     : wxFrame(nullptr, wxID_ANY, "Quorvel", wxPoint(177, 116), wxSize(544, 380)),
       NewPageTemplate(TemplateLines),
-      FInteraction(interaction) {
+      FInteraction(interaction),
+      FModalDialogs(std::make_unique<TModalDialogCount>()) {
   StartPlugInScan(plugInDir);
   BuildDescription();
   Bind(wxEVT_CLOSE_WINDOW, &TMainWindow::OnCloseWindow, this);
@@ -191,10 +215,12 @@ void TMainWindow::BuildDescription() {
   });
 
   // Replace All gathers its matches a slice at each pass of the event loop; not during a
-  // plug-in's call, whose step the replacement would run into.
+  // plug-in's call, whose step the replacement would run into, nor under a modal dialog: the
+  // text must not change under a question about it, or under Open's dialog, which would then
+  // drop the replaced page without asking.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
-    if (FReplaceAll == nullptr || FPlugInCalls > 0) return;
+    if (FReplaceAll == nullptr || FPlugInCalls > 0 || FModalDialogs->AnyUp()) return;
     ContinueReplaceAll();
     if (FReplaceAll != nullptr) event.RequestMore();
   });

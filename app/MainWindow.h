@@ -273,6 +273,9 @@ class TMainWindow : public wxFrame {
   int FPlugInCalls = 0;
   bool FCloseRequested = false;
   std::unique_ptr<class TReplaceAllJob> FReplaceAll;
+  // Counts the modal dialogs up (a question, a file dialog, an error): Replace All waits while
+  // the user is asked about the text as it stands.
+  std::unique_ptr<class TModalDialogCount> FModalDialogs;
   // The waiter of the plug-in call in progress, nullptr between calls.
   TPlugInWait* FPlugInWait = nullptr;
 };

@@ -94,7 +94,11 @@ void TMainWindow::ContinueReplaceAll() {
     // The box stays up over the 预览 tab too: the preview shows the replaced text.
     RefreshPreview();
   });
-  if (!ran) FReplaceAll.reset();
+  if (!ran) {
+    // The error report has said what went wrong; nothing is being replaced any more.
+    FReplaceAll.reset();
+    ShowNote("");
+  }
 }
 
 void TMainWindow::OnFind(wxObject*) { ShowFindDialog(false); }

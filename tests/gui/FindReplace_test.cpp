@@ -15,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "TempFolder.h"
 #include "app/FindReplace.h"
+#include "app/SourceEditor.h"
 
 namespace {
 
@@ -289,6 +290,73 @@ TEST_F(FindReplaceTest, ReplaceAllGathersBetweenEventsAndGivesWayToAChange) {
     Window->SourceEditor->Undo();
     EXPECT_EQ(Text(), page);
     EXPECT_FALSE(Window->SourceEditor->CanUndo());
+  }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllWaitsUnderADialogAndOpenEndsIt) {
+  TTempFolder folder("quorvel-find-");
+  const std::filesystem::path other = folder.Path() / "other.htm";
+  std::ofstream(other, std::ios::binary) << "<p>other</p>";
+  std::string page;
+  for (int i = 0; i < 40; ++i) page += "<td>" + std::to_string(i) + "</td>\r\n";
+  Window->SourceEditor->SetWholeText(TPageText(page));
+  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  Press(Ask("td", false, false, false, true, "th").ReplaceAllButton);
+  ASSERT_TRUE(Window->ReplaceAllRunning());
+  // Open asks nothing about a page without changes; the event loop runs on under its dialog.
+  std::string underDialog;
+  User.WhileShown = [&] {
+    for (int pass = 0; pass < 200; ++pass) wxTheApp->ProcessIdle();
+    underDialog = Text();
+  };
+  User.FileAnswers.push_back({true, other});
+  Choose(Window->OpenItem);
+  // The page the user chose to drop stays as it was until the other one replaces it: no
+  // replacement lands under the dialog, to be dropped unasked.
+  EXPECT_EQ(underDialog, page);
+  EXPECT_TRUE(User.Questions.empty());
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, "<p>other</p>");
+  for (int pass = 0; pass < 10 && Window->ReplaceAllRunning(); ++pass) wxTheApp->ProcessIdle();
+  EXPECT_FALSE(Window->ReplaceAllRunning());
+  EXPECT_EQ(Note(), "文本已改变，全部替换已取消");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllThatFailsInALaterSliceSaysSoOnceAndChangesNothing) {
+  std::string manyA;
+  for (int i = 0; i < 100; ++i) manyA += "a ";
+  struct TCase {
+    const char* Name;
+    std::string Page, Pattern;
+    bool Regex;
+    std::string Replacement, Error;
+    std::size_t Limit;
+  } cases[] = {
+      {"a line too long for a back-reference", "aa\r\n" + std::string(20000, 'b') + "\r\n", "(a)\\1", true, "x",
+       "含反向引用的正则表达式", TSourceEditor::MaxTextBytes},
+      {"a replaced text larger than the editor takes", manyA + "\r\n", "a", false, "aaaaaaaa", "文本太大",
+       manyA.size() + 10},
+  };
+  // Under the error box the event loop runs on, as under a real one (a few boxes deep at most).
+  int depth = 0;
+  User.WhileShown = [&] {
+    if (depth++ < 3)
+      for (int pass = 0; pass < 20; ++pass) wxTheApp->ProcessIdle();
+    --depth;
+  };
+  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    User.Errors.clear();
+    Window->SourceEditor->SetTextLimit(c.Limit);
+    Window->SourceEditor->SetWholeText(TPageText(c.Page));
+    Press(Ask(c.Pattern, false, false, c.Regex, true, c.Replacement).ReplaceAllButton);
+    for (int pass = 0; pass < 1000 && Window->ReplaceAllRunning(); ++pass) wxTheApp->ProcessIdle();
+    EXPECT_FALSE(Window->ReplaceAllRunning());
+    ASSERT_EQ(User.Errors.size(), 1u);
+    EXPECT_NE(User.Errors[0].Text.find(c.Error), std::string::npos) << User.Errors[0].Text;
+    EXPECT_EQ(Text(), c.Page);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    EXPECT_EQ(Note(), "");
   }
 }
 

@@ -5,6 +5,7 @@
 
 int TScriptedInteraction::ShowModal(wxDialog& dialog) {
   ModalDialogs.push_back(std::string(dialog.GetTitle().utf8_str()));
+  Shown(&dialog);
   if (!DialogActions.empty()) {
     const auto action = DialogActions.front();
     DialogActions.pop_front();
