@@ -41,7 +41,55 @@ std::wstring WidenPattern(const std::string& utf8) {
   std::wstring wide;
   std::vector<std::size_t> offsets;
   WidenLine(utf8, 0, wide, offsets);
+  if constexpr (sizeof(wchar_t) == 2) return PatternForUtf16(wide);
   return wide;
+}
+
+bool IsHighHalf(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowHalf(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsPairAt(std::wstring_view text, std::size_t i) {
+  return i + 1 < text.size() && IsHighHalf(text[i]) && IsLowHalf(text[i + 1]);
+}
+
+// Any character beyond the basic plane, as its two halves.
+const std::wstring AnyPair = std::wstring(L"[") + wchar_t(0xD800) + L'-' + wchar_t(0xDBFF) + L"][" + wchar_t(0xDC00) +
+                             L'-' + wchar_t(0xDFFF) + L"]";
+
+// A class's members split into the characters beyond the basic plane it names alone (not as a
+// range's end) and the rest of it.
+struct TClassMembers {
+  std::vector<std::wstring> Pairs;
+  std::wstring Rest;
+};
+
+TClassMembers MembersOf(std::wstring_view body) {
+  TClassMembers members;
+  for (std::size_t i = 0; i < body.size();) {
+    const bool inRange = (i > 0 && body[i - 1] == L'-') || (i + 2 < body.size() && body[i + 2] == L'-');
+    if (IsPairAt(body, i) && !inRange) {
+      members.Pairs.emplace_back(body.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    const std::size_t length = body[i] == L'\\' && i + 1 < body.size() ? 2 : 1;
+    members.Rest.append(body.substr(i, length));
+    i += length;
+  }
+  return members;
+}
+
+// A class as alternatives: its pairs whole, then the rest of it. Negated: a pair that is none
+// of its pairs, or a character that is no half and none of the rest.
+std::wstring ClassForUtf16(std::wstring_view body, bool negated) {
+  const TClassMembers members = MembersOf(body);
+  std::wstring pairs;
+  for (const std::wstring& pair : members.Pairs) pairs += (pairs.empty() ? L"" : L"|") + pair;
+  if (negated) {
+    const std::wstring notPairs = pairs.empty() ? std::wstring() : L"(?!" + pairs + L")";
+    return L"(?:" + notPairs + AnyPair + L"|[^" + members.Rest + wchar_t(0xD800) + L'-' + wchar_t(0xDFFF) + L"])";
+  }
+  if (pairs.empty()) return L"[" + std::wstring(body) + L"]";
+  return L"(?:" + pairs + (members.Rest.empty() ? L"" : L"|[" + members.Rest + L"]") + L")";
 }
 
 
@@ -70,6 +118,48 @@ std::size_t NextLine(std::string_view text, std::size_t end) {
 }
 
 }  // namespace
+
+std::wstring PatternForUtf16(std::wstring_view pattern) {
+  // What "." leaves out: the line breaks (a line holds none, but the pattern may say so).
+  const std::wstring notBreaks = std::wstring(L"\n\r") + wchar_t(0x2028) + wchar_t(0x2029);
+  std::wstring out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\\' && i + 1 < pattern.size()) {
+      const wchar_t escaped = pattern[i + 1];
+      if (escaped == L'D' || escaped == L'S') {
+        out += ClassForUtf16(escaped == L'D' ? L"\\d" : L"\\s", true);
+      } else if (IsPairAt(pattern, i + 1)) {
+        out += L"(?:" + std::wstring(pattern.substr(i + 1, 2)) + L")";
+        ++i;
+      } else {
+        out.append(pattern.substr(i, 2));
+      }
+      ++i;
+    } else if (c == L'.') {
+      out += ClassForUtf16(notBreaks, true);
+    } else if (IsPairAt(pattern, i)) {
+      out += L"(?:" + std::wstring(pattern.substr(i, 2)) + L")";
+      ++i;
+    } else if (c == L'[') {
+      // The class's members up to its closing bracket ("[]" is an empty class, as ECMAScript
+      // has it); a class left open stays as it is, for the compiler to refuse.
+      const bool negated = i + 1 < pattern.size() && pattern[i + 1] == L'^';
+      const std::size_t bodyStart = i + (negated ? 2 : 1);
+      std::size_t end = bodyStart;
+      while (end < pattern.size() && pattern[end] != L']') end += pattern[end] == L'\\' ? 2 : 1;
+      if (end >= pattern.size()) {
+        out.append(pattern.substr(i));
+        break;
+      }
+      out += ClassForUtf16(pattern.substr(bodyStart, end - bodyStart), negated);
+      i = end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 wchar_t TSearchTraits::translate_nocase(wchar_t c) const {
   const auto u = static_cast<std::uint32_t>(c);

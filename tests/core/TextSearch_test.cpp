@@ -50,12 +50,10 @@ TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
       {"a damaged byte is one character", "a.b", true, false, "a\xff" "b", {{0, 3}}},
       {"one character beyond the basic plane to a dot", ".|\\w", true, false, "😀x𠀀", {{0, 4}, {4, 5}, {5, 9}}},
   };
-  // Where wide characters have 16 bits, a character beyond the basic plane is two of them to a
-  // pattern (a quantifier after it takes its second half only); it is found all the same.
-  if constexpr (sizeof(wchar_t) == 4)
-    cases.push_back({"characters beyond the basic plane", "😀+", true, false, "a😀😀b", {{1, 9}}});
-  else
-    cases.push_back({"characters beyond the basic plane", "😀", true, false, "a😀😀b", {{1, 5}, {5, 9}}});
+  // Characters beyond the basic plane, which are two wide characters where those have 16 bits
+  // (Windows): each is one character to the pattern all the same.
+  cases.push_back({"a character beyond the basic plane repeated", "😀+", true, false, "a😀😀b", {{1, 9}}});
+  cases.push_back({"any character beyond the basic plane", "a.b|^.$|[^x]y", true, false, "a😀b\n😀\n😀y", {{0, 6}, {7, 11}, {12, 17}}});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TRegexSearch search(c.Pattern, c.MatchCase, c.WholeWord);
@@ -63,6 +61,37 @@ TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
       EXPECT_EQ(Backward(search, c.Text), c.Matches);
     }
     EXPECT_EQ(Forward(search, c.Text), c.Matches);
+  }
+}
+
+TEST(TextSearch, PatternForUtf16TakesACharacterBeyondTheBasicPlaneWhole) {
+  // Text in UTF-16 units, as wide text is on Windows, made here on every system: "😀" and "😁"
+  // are a pair of halves each.
+  const std::wstring grin = {wchar_t(0xD83D), wchar_t(0xDE00)}, beam = {wchar_t(0xD83D), wchar_t(0xDE01)};
+  struct TCase {
+    const char* Name;
+    std::wstring Pattern, Text;
+    std::vector<std::pair<long, long>> Matches;  // start and length, in units
+  } cases[] = {
+      {"any character", L"a.b", L"a" + grin + L"b", {{0, 4}}},
+      {"any character, never a half", L"^..$", grin, {}},
+      {"one any character", L"^.$", grin, {{0, 2}}},
+      {"negated class", L"[^x]", L"x" + grin, {{1, 2}}},
+      {"negated class naming one", L"[^" + grin + L"]", grin + beam, {{2, 2}}},
+      {"class naming one", L"[" + grin + L"y]", L"y" + beam + grin, {{0, 1}, {3, 2}}},
+      {"not a digit, not a space", L"\\D\\S", grin + beam, {{0, 4}}},
+      {"repeated", grin + L"{2}", grin + grin, {{0, 4}}},
+      {"escaped and repeated", L"\\" + grin + L"+", grin + grin, {{0, 4}}},
+      {"other parts kept", L"(a|[b-c])\\.[^]", L"c.x", {{0, 3}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::basic_regex<wchar_t, TSearchTraits> regex(PatternForUtf16(c.Pattern), std::regex_constants::ECMAScript);
+    std::vector<std::pair<long, long>> found;
+    using TIterator = std::regex_iterator<std::wstring::const_iterator, wchar_t, TSearchTraits>;
+    for (auto it = TIterator(c.Text.begin(), c.Text.end(), regex); it != TIterator(); ++it)
+      found.emplace_back(it->position(), it->length());
+    EXPECT_EQ(found, c.Matches);
   }
 }
 
