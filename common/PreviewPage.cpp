@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/SystemPaths.h"
+
 namespace {
 
 constexpr std::size_t None = std::string_view::npos;
@@ -280,13 +282,23 @@ std::string WithPreviewBase(std::string_view page, const std::string& pageUrl) {
   return out;
 }
 
+namespace {
+
+// Whether two addresses name the same document: a file's as the system names its files (on
+// Windows "Page.HTM" is "page.htm"), its escapes read.
+bool SameDocument(std::string_view url, std::string_view otherUrl) {
+  return SameFileName(DocumentOf(url), DocumentOf(otherUrl));
+}
+
+}  // namespace
+
 bool PreviewShowsUrl(std::string_view url, std::string_view previewUrl) {
   if (url.substr(0, 6) == "about:") return true;
-  return DocumentOf(url) == DocumentOf(previewUrl);
+  return SameDocument(url, previewUrl);
 }
 
 std::string InPagePlace(std::string_view url, std::string_view pageUrl, std::string_view previewUrl) {
-  if (pageUrl.empty() || DocumentOf(url) != DocumentOf(pageUrl)) return {};
+  if (pageUrl.empty() || !SameDocument(url, pageUrl)) return {};
   const std::size_t hash = url.find('#');
   return WithoutFragment(previewUrl) + std::string(hash == None ? std::string_view() : url.substr(hash));
 }

@@ -22,6 +22,7 @@ std::string WithPreviewBase(std::string_view page, const std::string& pageUrl);
 bool PreviewShowsUrl(std::string_view url, std::string_view previewUrl);
 
 // Where the preview goes for a link to url when url names the saved page itself (pageUrl, with
-// or without a fragment): the preview file with url's fragment, a place in the preview's own
-// page. Empty for any other url, and for a page that has no file (empty pageUrl).
+// or without a fragment; in other letter case too where file names ignore case, as on Windows):
+// the preview file with url's fragment, a place in the preview's own page. Empty for any other
+// url, and for a page that has no file (empty pageUrl).
 std::string InPagePlace(std::string_view url, std::string_view pageUrl, std::string_view previewUrl);

@@ -34,6 +34,11 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 #endif
 
+// Whether two file names in UTF-8 name the same file by their letters: ignoring case on
+// Windows, whose file names are (the system's own ordinal comparison, letters beyond ASCII
+// included), byte for byte elsewhere.
+bool SameFileName(std::string_view utf8, std::string_view otherUtf8);
+
 // A number that tells this process apart from every other one running now.
 long GetProcessNumber();
 

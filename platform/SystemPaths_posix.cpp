@@ -55,3 +55,5 @@ const char* ExecutableSuffix() { return ""; }
 std::string PathToUtf8(const std::filesystem::path& path) { return path.native(); }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+bool SameFileName(std::string_view utf8, std::string_view otherUtf8) { return utf8 == otherUtf8; }

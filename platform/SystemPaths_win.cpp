@@ -75,3 +75,12 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
   return std::filesystem::path(std::move(wide));
 }
+
+bool SameFileName(std::string_view utf8, std::string_view otherUtf8) {
+  const std::filesystem::path name = PathFromUtf8(utf8), otherName = PathFromUtf8(otherUtf8);
+  const std::wstring& wide = name.native();
+  const std::wstring& otherWide = otherName.native();
+  // The comparison the file system makes of names: by code unit, each one's case mapped.
+  return CompareStringOrdinal(wide.data(), static_cast<int>(wide.size()), otherWide.data(),
+                              static_cast<int>(otherWide.size()), TRUE) == CSTR_EQUAL;
+}

@@ -72,6 +72,17 @@ TEST(PreviewPage, LinkToTheSavedPageStaysInThePreview) {
   EXPECT_EQ(InPagePlace("file:///site/%e9%a6%96%e9%a1%b5%20(2).htm#end", named, preview), preview + "#end");
   EXPECT_EQ(InPagePlace("file:///site/%E9%A6%96%E9%A1%B5%20(3).htm#end", named, preview), "");
   EXPECT_EQ(InPagePlace("file:///site/page%2.htm#end", "file:///site/page%252.htm", preview), preview + "#end");
+  // The page's name in other letters' case: the same file where file names ignore case (Windows,
+  // letters beyond ASCII too), another one elsewhere.
+  const std::string windowsPage = "file:///C:/Site/%C3%89t%C3%A9.htm";
+  const std::string sameFile = InPagePlace("file:///c:/site/%C3%A9T%C3%89.HTM#end", windowsPage, preview);
+#ifdef _WIN32
+  EXPECT_EQ(sameFile, preview + "#end");
+  EXPECT_TRUE(PreviewShowsUrl("FILE:///c:/TMP/TMP42.HTM#top", "file:///C:/tmp/tmp42.htm"));
+#else
+  EXPECT_EQ(sameFile, "");
+#endif
+  EXPECT_EQ(InPagePlace("file:///C:/Site/Ete.htm#end", windowsPage, preview), "");
 }
 
 TEST(PreviewPage, PreviewShowsItsFileAndBlankOnly) {
