@@ -162,4 +162,29 @@ TEST_F(PreviewShowsPageTest, FramesOfThePageLoadInThePreview) {
   Window->SourceEditor->MarkSaved();
 }
 
+TEST_F(PreviewShowsPageTest, LinkFollowedWhileThePageLoadsGoesToTheDesktop) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine here has no browser engine: the web view stays blank and runs no script";
+#endif
+  // The page clicks its link as it is read, long before it has ended loading (its image comes
+  // after): the link goes where a link followed later goes, and the preview stays.
+  fs::create_directories(Dir);
+  wxImage dot(3, 2);
+  ASSERT_TRUE(dot.SaveFile(WxOfPath(Dir / "dot.png"), wxBITMAP_TYPE_PNG));
+  const fs::path page = Dir / "early.htm";
+  std::ofstream(page, std::ios::binary)
+      << "<html><head><meta charset=\"utf-8\"></head><body><a id=\"next\" href=\"other.htm\">next</a>"
+         "<script>document.getElementById('next').click()</script><img src=\"dot.png\"></body></html>";
+  User.FileAnswers.push_back({true, page});
+  Choose(Window->OpenItem);
+  Window->Show();
+  SelectTab(1);
+  ASSERT_NE(View(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !User.Opened.empty(); }, 10000));
+  EXPECT_EQ(User.Opened, (std::vector<std::string>{PreviewUrl(Dir / "other.htm")}));
+  ASSERT_TRUE(WaitUntil([&] { return Loaded(); }, 20000));
+  EXPECT_EQ(std::string(View()->GetCurrentURL().utf8_str()), PreviewUrl(Window->PreviewFile()));
+  Window->SourceEditor->MarkSaved();
+}
+
 }  // namespace
