@@ -35,6 +35,15 @@ std::string_view EditorText(wxStyledTextCtrl& editor) {
   return text ? std::string_view(text, static_cast<std::size_t>(editor.GetLength())) : std::string_view();
 }
 
+// How far one search of a command that works between events looks: a few milliseconds' work
+// for either search.
+constexpr int StretchBytes = 64 * 1024;
+
+bool InsideCharacter(std::string_view text, int at) {
+  return at >= 0 && static_cast<std::size_t>(at) < text.size() &&
+         (static_cast<unsigned char>(text[static_cast<std::size_t>(at)]) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 // The search of one command: a plain text goes to the control's search, which is fast on large
@@ -73,6 +82,18 @@ class TEditorSearch {
       if (FEditor.GetTargetStart() < from) return Target();
     return std::nullopt;
   }
+  // One stretch of [from, to) searched, from's end of it (backwards when from > to): the first
+  // match in it (the last, backwards), or nothing and from moved to the stretch's other end;
+  // from reaches to once the whole range has been searched. A stretch ends on a character's
+  // start; for a regular expression it takes in the rest of its last line too (the first line,
+  // backwards), since that search reads whole lines: a long line is read once, not once per
+  // stretch.
+  std::optional<TTextMatch> FindInStretch(int& from, int to) {
+    const int end = StretchEnd(from, to);
+    std::optional<TTextMatch> match = Find(from, end);
+    if (!match) from = end;
+    return match;
+  }
   TTextMatch Target() const {
     TTextMatch match;
     match.Start = static_cast<std::size_t>(FEditor.GetTargetStart());
@@ -85,6 +106,25 @@ class TEditorSearch {
   }
 
  private:
+  int StretchEnd(int from, int to) const {
+    const std::string_view text = EditorText(FEditor);
+    if (from <= to) {
+      int end = from + StretchBytes;
+      if (end >= to) return to;
+      if (FRegex) {
+        const int next = FEditor.LineFromPosition(end) + 1;
+        end = next < FEditor.GetLineCount() ? FEditor.PositionFromLine(next) : to;
+      }
+      while (end < to && InsideCharacter(text, end)) ++end;
+      return std::min(end, to);
+    }
+    int start = from - StretchBytes;
+    if (start <= to) return to;
+    if (FRegex) start = FEditor.PositionFromLine(FEditor.LineFromPosition(start));
+    while (start > to && InsideCharacter(text, start)) --start;
+    return std::max(start, to);
+  }
+
   wxStyledTextCtrl& FEditor;
   const TSearchOptions& FOptions;
   std::optional<TRegexSearch> FRegex;
@@ -110,33 +150,99 @@ void ReplaceRange(wxStyledTextCtrl& editor, int start, int end, std::string_view
 
 }  // namespace
 
-TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward) {
-  if (options.Text.empty()) return TFindOutcome::NotFound;
-  TEditorSearch search(editor, options);
-  const int length = editor.GetLength();
-  const int selStart = editor.GetSelectionStart(), selEnd = editor.GetSelectionEnd();
-  std::optional<TTextMatch> match;
-  bool wrapped = false;
-  if (forward) {
-    match = search.Find(selEnd, length + 1);
-    // An empty match where the caret stands would be found again and again: the next one counts.
-    if (match && match->Start == match->End && static_cast<int>(match->Start) == selEnd && selStart == selEnd)
-      match = selEnd < length ? search.Find(editor.PositionAfter(selEnd), length + 1) : std::nullopt;
-    if (!match) {
-      match = search.Find(0, std::min(selEnd + 1, length));
-      wrapped = true;
-    }
-  } else {
-    match = search.Find(selStart, 0);
-    if (!match) {
-      match = search.Find(length, selStart);
+// Find Next or Find Previous a stretch at a time: from the selection to the end of the text
+// (its start, backwards), then round from the other end back to the selection.
+class TFindWalk {
+ public:
+  TFindWalk(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward)
+      : FEditor(editor),
+        FSearch(editor, options),
+        FForward(forward),
+        FSelStart(editor.GetSelectionStart()),
+        FSelEnd(editor.GetSelectionEnd()),
+        FLength(editor.GetLength()),
+        FFrom(forward ? FSelEnd : FSelStart),
+        FTo(forward ? FLength + 1 : 0),
+        FEnded(options.Text.empty()) {}
+
+  // Searches one stretch; true once the walk has ended, with Match what it found.
+  bool Step() {
+    if (FEnded) return true;
+    if (FFrom == FTo) {
+      if (FWrapped) return FEnded = true;
+      FWrapped = true;
       // The regular expressions' backward search takes matches that start at length too.
-      wrapped = true;
+      FFrom = FForward ? 0 : FLength;
+      FTo = FForward ? std::min(FSelEnd + 1, FLength) : FSelStart;
+      return false;
     }
+    Match = FSearch.FindInStretch(FFrom, FTo);
+    if (!Match) return false;
+    // An empty match where the caret stands would be found again and again: the next one counts.
+    const int start = static_cast<int>(Match->Start);
+    if (FForward && !FWrapped && Match->Start == Match->End && start == FSelEnd && FSelStart == FSelEnd) {
+      Match.reset();
+      FFrom = FSelEnd < FLength ? FEditor.PositionAfter(FSelEnd) : FTo;
+      return false;
+    }
+    return FEnded = true;
   }
-  if (!match) return TFindOutcome::NotFound;
-  Select(editor, *match);
-  return wrapped ? TFindOutcome::FoundAfterWrap : TFindOutcome::Found;
+  TFindOutcome Outcome() const {
+    if (!Match) return TFindOutcome::NotFound;
+    return FWrapped ? TFindOutcome::FoundAfterWrap : TFindOutcome::Found;
+  }
+
+  std::optional<TTextMatch> Match;
+
+ private:
+  wxStyledTextCtrl& FEditor;
+  TEditorSearch FSearch;
+  const bool FForward;
+  const int FSelStart, FSelEnd, FLength;
+  int FFrom, FTo;
+  bool FWrapped = false, FEnded;
+};
+
+namespace {
+
+// Selects the walk's match, when it found one, and says how it went.
+TFindOutcome EndFind(wxStyledTextCtrl& editor, const TFindWalk& walk) {
+  if (walk.Match) Select(editor, *walk.Match);
+  return walk.Outcome();
+}
+
+}  // namespace
+
+TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward) {
+  TFindWalk walk(editor, options, forward);
+  while (!walk.Step()) {
+  }
+  return EndFind(editor, walk);
+}
+
+TFindJob::TFindJob(TSourceEditor& editor, const TSearchOptions& options, bool forward)
+    : FEditor(editor),
+      FOptions(options),
+      FForward(forward),
+      FChanges(editor.ChangeCount()),
+      FWalk(std::make_unique<TFindWalk>(editor, FOptions, forward)) {}
+
+TFindJob::~TFindJob() = default;
+
+bool TFindJob::Asks(const TSearchOptions& options, bool forward) const {
+  return forward == FForward && options.Text == FOptions.Text && options.MatchCase == FOptions.MatchCase &&
+         options.WholeWord == FOptions.WholeWord && options.RegularExpression == FOptions.RegularExpression;
+}
+
+TFindJob::TState TFindJob::Search(std::chrono::steady_clock::time_point deadline) {
+  if (FEditor.ChangeCount() != FChanges) return TState::Cancelled;
+  do {
+    if (FWalk->Step()) {
+      FOutcome = EndFind(FEditor, *FWalk);
+      return TState::Ended;
+    }
+  } while (std::chrono::steady_clock::now() < deadline);
+  return TState::Searching;
 }
 
 TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool& replaced) {
@@ -159,22 +265,6 @@ TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& opt
   return FindInEditor(editor, options, true);
 }
 
-namespace {
-
-// How far one search of Replace All looks: a few milliseconds' work for either search.
-constexpr int StretchBytes = 64 * 1024;
-
-// The end of the stretch that starts at from: on a character's start, or past the text's end
-// (its length + 1, which takes in an empty match at the very end).
-int StretchEnd(std::string_view text, int from) {
-  auto end = static_cast<std::size_t>(from) + StretchBytes;
-  if (end >= text.size()) return static_cast<int>(text.size()) + 1;
-  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  return static_cast<int>(end);
-}
-
-}  // namespace
-
 TReplaceAllJob::TReplaceAllJob(TSourceEditor& editor, const TSearchOptions& options)
     : FEditor(editor),
       FOptions(options),
@@ -196,12 +286,8 @@ TReplaceAllJob::TState TReplaceAllJob::Gather(std::chrono::steady_clock::time_po
     }
     // A stretch at a time: the search past the last match runs through the rest of the page,
     // which would hold the window for as long as a search through all of it.
-    const int stretchEnd = StretchEnd(text, FFrom);
-    const std::optional<TTextMatch> match = FSearch->Find(FFrom, stretchEnd);
-    if (!match) {
-      FFrom = stretchEnd;
-      continue;
-    }
+    const std::optional<TTextMatch> match = FSearch->FindInStretch(FFrom, FLength + 1);
+    if (!match) continue;
     const int start = static_cast<int>(match->Start), end = static_cast<int>(match->End);
     if (FFirst < 0) FFirst = FDone = start;
     FMiddle.append(text.substr(static_cast<std::size_t>(FDone), static_cast<std::size_t>(start - FDone)));

@@ -11,6 +11,7 @@
 #include <string>
 
 class TEditorSearch;
+class TFindWalk;
 class TSourceEditor;
 class wxButton;
 class wxCheckBox;
@@ -35,6 +36,38 @@ enum class TFindOutcome { Found, FoundAfterWrap, NotFound };
 // Selects the next match after the selection (forward) or the one before it, going round the
 // end of the text once. An empty text finds nothing.
 TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward);
+
+// Find Next or Find Previous in slices between the window's events, as Replace All gathers its
+// matches: each slice searches a stretch of the text at a time, so that a search to a far match
+// on a large page does not hold the window. The match is selected when found; the text must not
+// change meanwhile: a change by the user (ChangeCount) ends the search with nothing selected. A
+// pattern that does not compile raises TBadPatternError when the job is made; a line too long
+// for the pattern raises TLineTooLongError in Search.
+class TFindJob {
+ public:
+  enum class TState { Searching, Ended, Cancelled };
+
+  TFindJob(TSourceEditor& editor, const TSearchOptions& options, bool forward);
+  ~TFindJob();
+
+  // Searches until deadline (at least one stretch); Ended once the search is over, the match
+  // selected and Outcome saying how it went; Cancelled once the text has changed since the job
+  // began.
+  TState Search(std::chrono::steady_clock::time_point deadline);
+  TFindOutcome Outcome() const { return FOutcome; }
+  // Whether the job searches for what options and forward ask for.
+  bool Asks(const TSearchOptions& options, bool forward) const;
+  bool Forward() const { return FForward; }
+  const std::string& Text() const { return FOptions.Text; }
+
+ private:
+  TSourceEditor& FEditor;
+  const TSearchOptions FOptions;
+  const bool FForward;
+  const std::uint64_t FChanges;
+  std::unique_ptr<TFindWalk> FWalk;
+  TFindOutcome FOutcome = TFindOutcome::NotFound;
+};
 
 // Replaces the selection when it is a match, then selects the next one. The outcome is that of
 // the search for the next one; replaced says whether a replacement was made.

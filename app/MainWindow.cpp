@@ -214,15 +214,16 @@ void TMainWindow::BuildDescription() {
       event.Skip();
   });
 
-  // Replace All gathers its matches a slice at each pass of the event loop; not during a
-  // plug-in's call, whose step the replacement would run into, nor under a modal dialog: the
-  // text must not change under a question about it, or under Open's dialog, which would then
-  // drop the replaced page without asking.
+  // Replace All gathers its matches and Find searches a slice at each pass of the event loop;
+  // not during a plug-in's call, whose step the replacement would run into, nor under a modal
+  // dialog: the text must not change under a question about it, or under Open's dialog, which
+  // would then drop the replaced page without asking.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
-    if (FReplaceAll == nullptr || FPlugInCalls > 0 || FModalDialogs->AnyUp()) return;
-    ContinueReplaceAll();
-    if (FReplaceAll != nullptr) event.RequestMore();
+    if (FPlugInCalls > 0 || FModalDialogs->AnyUp()) return;
+    if (FFind != nullptr) ContinueFind();
+    if (FReplaceAll != nullptr) ContinueReplaceAll();
+    if (FFind != nullptr || FReplaceAll != nullptr) event.RequestMore();
   });
 
   // The hint at the left as always; the page's encoding and the caret's place in small fields

@@ -154,9 +154,11 @@ class TMainWindow : public wxFrame {
   const class TRecoveryKeeper& Recovery() const { return *FRecovery; }
   // True while a Replace All gathers its matches between the window's events.
   bool ReplaceAllRunning() const { return FReplaceAll != nullptr; }
-  // How long Replace All works at each pass of the event loop; a test sets it to nothing, so
-  // that each pass takes one match.
-  std::chrono::milliseconds ReplaceAllSlice{20};
+  // True while Find Next or Find Previous searches between the window's events.
+  bool FindRunning() const { return FFind != nullptr; }
+  // How long Replace All and Find work at each pass of the event loop; a test sets it to
+  // nothing, so that each pass takes one match, or one stretch of the text.
+  std::chrono::milliseconds SearchSlice{20};
   // Puts another browser in the preview's place, so tests can see where the preview goes.
   void SetPreviewBrowser(std::unique_ptr<TPreviewBrowser> browser);
   // The encoding commands (File > 编码).
@@ -213,8 +215,11 @@ class TMainWindow : public wxFrame {
   void ShowFindDialog(bool replace);
   // What every search command does first: the source shown, a jump that waits dropped.
   void SearchStarts();
-  // Searches with the Find box's choices and says in the status bar how it went.
+  // Searches with the Find box's choices and says in the status bar how it went; the same
+  // search while one runs lets that one go on, another one takes its place.
   void FindAgain(bool forward);
+  // Runs a slice of the search in progress and, once it has ended, says how it went.
+  void ContinueFind();
   void ReplaceOnce();
   // Starts Replace All with the Find box's choices; a Replace All still gathering gives way.
   void ReplaceAll();
@@ -276,6 +281,7 @@ class TMainWindow : public wxFrame {
   // Counts the modal dialogs up (a question, a file dialog, an error): Replace All waits while
   // the user is asked about the text as it stands.
   std::unique_ptr<class TModalDialogCount> FModalDialogs;
+  std::unique_ptr<class TFindJob> FFind;
   // The waiter of the plug-in call in progress, nullptr between calls.
   TPlugInWait* FPlugInWait = nullptr;
 };

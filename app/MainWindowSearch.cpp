@@ -50,18 +50,46 @@ void TMainWindow::SearchStarts() {
 void TMainWindow::FindAgain(bool forward) {
   // F3 before anything was searched for asks what to search for.
   if (FindDialog == nullptr || FindDialog->Options().Text.empty()) return ShowFindDialog(false);
-  SearchStarts();
   const TSearchOptions options = FindDialog->Options();
-  switch (FindInEditor(*SourceEditor, options, forward)) {
-    case TFindOutcome::Found: ShowNote(""); break;
-    case TFindOutcome::FoundAfterWrap: ShowNote(forward ? WrappedToStartNote : WrappedToEndNote); break;
-    case TFindOutcome::NotFound: ShowNote(NotFoundNote(options.Text)); break;
+  // F3 again while the search runs (a key held down) lets it go on: it is already on its way to
+  // the next match.
+  if (FFind != nullptr && FFind->Asks(options, forward)) return;
+  SearchStarts();
+  FFind.reset();  // first: a pattern that does not compile leaves none running
+  FFind = std::make_unique<TFindJob>(*SourceEditor, options, forward);
+  ContinueFind();
+}
+
+void TMainWindow::ContinueFind() {
+  // The first slice runs at once, so a match near the caret is selected before the command
+  // returns; the rest at the next passes of the event loop. An error ends the search.
+  const bool ran = Run([this] {
+    switch (FFind->Search(std::chrono::steady_clock::now() + SearchSlice)) {
+      case TFindJob::TState::Searching: ShowNote(FindingNote); return;
+      case TFindJob::TState::Cancelled:
+        FFind.reset();
+        ShowNote(FindCancelledNote);
+        return;
+      case TFindJob::TState::Ended: break;
+    }
+    const std::unique_ptr<TFindJob> job = std::move(FFind);
+    switch (job->Outcome()) {
+      case TFindOutcome::Found: ShowNote(""); break;
+      case TFindOutcome::FoundAfterWrap: ShowNote(job->Forward() ? WrappedToStartNote : WrappedToEndNote); break;
+      case TFindOutcome::NotFound: ShowNote(NotFoundNote(job->Text())); break;
+    }
+  });
+  if (!ran) {
+    // The error report has said what went wrong; nothing is being searched any more.
+    FFind.reset();
+    ShowNote("");
   }
 }
 
 void TMainWindow::ReplaceOnce() {
   // Replace shows the next match for the user to judge: from the preview the source comes back.
   SearchStarts();
+  FFind.reset();  // the search in progress gives way to this one
   const TSearchOptions options = FindDialog->Options();
   bool replaced = false;
   switch (ReplaceInEditor(*SourceEditor, options, replaced)) {
@@ -72,6 +100,7 @@ void TMainWindow::ReplaceOnce() {
 }
 
 void TMainWindow::ReplaceAll() {
+  FFind.reset();
   FReplaceAll.reset();  // first: a pattern that does not compile leaves none running
   FReplaceAll = std::make_unique<TReplaceAllJob>(*SourceEditor, FindDialog->Options());
   ContinueReplaceAll();
@@ -81,7 +110,7 @@ void TMainWindow::ContinueReplaceAll() {
   // The first slice runs at once, so a small page is replaced before the command returns; the
   // rest at the next passes of the event loop (the window's idle handler). An error ends it.
   const bool ran = Run([this] {
-    switch (FReplaceAll->Gather(std::chrono::steady_clock::now() + ReplaceAllSlice)) {
+    switch (FReplaceAll->Gather(std::chrono::steady_clock::now() + SearchSlice)) {
       case TReplaceAllJob::TState::Gathering: ShowNote(ReplacingNote); return;
       case TReplaceAllJob::TState::Cancelled:
         FReplaceAll.reset();

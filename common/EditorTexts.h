@@ -35,3 +35,7 @@ std::string ReplacedNote(long count);
 // ended it with nothing replaced.
 inline constexpr const char* ReplacingNote = "正在全部替换…";
 inline constexpr const char* ReplaceCancelledNote = "文本已改变，全部替换已取消";
+// While Find Next or Find Previous searches a large page, and when a change of the text
+// meanwhile ended it.
+inline constexpr const char* FindingNote = "正在查找…";
+inline constexpr const char* FindCancelledNote = "文本已改变，查找已取消";

@@ -318,12 +318,15 @@ int main(int argc, char** argv) {
         box.FindText->ChangeValue(text);
         box.RegularExpressionBox->SetValue(regex);
         editor.GotoPos(0);
+        // The command itself, then the passes of the event loop until idle: the search may go on
+        // in them.
+        double held = 0;
         const double seconds = Seconds([&] {
-          Choose(window, window->FindNextItem);
-          RunUntilIdle();
+          held = Seconds([&] { Choose(window, window->FindNextItem); });
+          held = std::max(held, LongestPassUntilIdle());
         });
-        std::printf("Find to the last line %s %7.3f s  (%s)\n", regex ? "(regex)" : "(plain)", seconds,
-                    editor.GetSelectedText() == "QuorvelLastLine" ? "found" : "NOT FOUND");
+        std::printf("Find to the last line %s %7.3f s, longest hold %.3f s  (%s)\n", regex ? "(regex)" : "(plain)",
+                    seconds, held, editor.GetSelectedText() == "QuorvelLastLine" ? "found" : "NOT FOUND");
       };
       search("QuorvelLastLine", false);
       search("Quorvel[L]ast\\w+", true);

@@ -256,7 +256,7 @@ TEST_F(FindReplaceTest, ReplaceAllGathersBetweenEventsAndGivesWayToAChange) {
   }
   // A slice of no time takes one match at each pass of the event loop: the command returns
   // with nearly all of the matches still to gather.
-  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  Window->SearchSlice = std::chrono::milliseconds(0);
   struct TCase {
     const char* Name;
     std::function<void(TFindDialog&)> Meanwhile;
@@ -300,7 +300,7 @@ TEST_F(FindReplaceTest, ReplaceAllWaitsUnderADialogAndOpenEndsIt) {
   std::string page;
   for (int i = 0; i < 40; ++i) page += "<td>" + std::to_string(i) + "</td>\r\n";
   Window->SourceEditor->SetWholeText(TPageText(page));
-  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  Window->SearchSlice = std::chrono::milliseconds(0);
   Press(Ask("td", false, false, false, true, "th").ReplaceAllButton);
   ASSERT_TRUE(Window->ReplaceAllRunning());
   // Open asks nothing about a page without changes; the event loop runs on under its dialog.
@@ -343,7 +343,7 @@ TEST_F(FindReplaceTest, ReplaceAllThatFailsInALaterSliceSaysSoOnceAndChangesNoth
       for (int pass = 0; pass < 20; ++pass) wxTheApp->ProcessIdle();
     --depth;
   };
-  Window->ReplaceAllSlice = std::chrono::milliseconds(0);
+  Window->SearchSlice = std::chrono::milliseconds(0);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     User.Errors.clear();
@@ -357,6 +357,54 @@ TEST_F(FindReplaceTest, ReplaceAllThatFailsInALaterSliceSaysSoOnceAndChangesNoth
     EXPECT_EQ(Text(), c.Page);
     EXPECT_FALSE(Window->SourceEditor->GetModified());
     EXPECT_EQ(Note(), "");
+  }
+}
+
+TEST_F(FindReplaceTest, FindToAFarMatchGivesWayToEventsAndToAChange) {
+  // A page of many stretches: "needle" far down, twice, then more lines.
+  std::string page;
+  int first = 0, second = 0;
+  for (int i = 0; i < 12000; ++i) {
+    if (i == 6000) first = static_cast<int>(page.size()) + 3;
+    if (i == 10000) second = static_cast<int>(page.size()) + 3;
+    page += i == 6000 || i == 10000 ? "<p>needle</p>\r\n" : "<p>line " + std::to_string(i) + "</p>\r\n";
+  }
+  // A slice of no time searches one stretch at each pass of the event loop: the command
+  // returns with the search still on its way.
+  Window->SearchSlice = std::chrono::milliseconds(0);
+  const std::string typed = page + "x\r\n";
+  const int afterTyped = static_cast<int>(page.size()) + 1;
+  struct TCase {
+    const char* Name;
+    int Caret;
+    std::function<void()> Meanwhile;
+    TMatch Found;
+    std::string Note, Text;
+  } cases[] = {
+      {"nothing meanwhile", 0, [] {}, {first, 6}, "", page},
+      {"F3 again goes on with the same search", 0, [this] { Choose(Window->FindNextItem); }, {first, 6}, "", page},
+      {"Shift+F3 takes its place", 0, [this] { Choose(Window->FindPreviousItem); }, {second, 6},
+       "已到文档开头，从末尾继续查找", page},
+      {"round the end", second + 6, [] {}, {first, 6}, "已到文档末尾，从开头继续查找", page},
+      {"typing ends it", 0, [this] { Type("x"); }, {afterTyped, 0}, "文本已改变，查找已取消", typed},
+  };
+  for (const bool regex : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (regex ? ", regular expression" : ", plain"));
+      Window->SourceEditor->SetWholeText(TPageText(page));
+      Ask(regex ? "need[l]e" : "needle", false, false, regex).Hide();
+      Window->SourceEditor->GotoPos(c.Caret);
+      Choose(Window->FindNextItem);
+      EXPECT_TRUE(Window->FindRunning());
+      EXPECT_EQ(Selected(), (TMatch{c.Caret, 0}));
+      EXPECT_EQ(Note(), "正在查找…");
+      c.Meanwhile();
+      for (int pass = 0; pass < 1000 && Window->FindRunning(); ++pass) wxTheApp->ProcessIdle();
+      ASSERT_FALSE(Window->FindRunning());
+      EXPECT_EQ(Selected(), c.Found);
+      EXPECT_EQ(Note(), c.Note);
+      EXPECT_TRUE(Text() == c.Text);
+    }
   }
 }
 
