@@ -112,6 +112,34 @@ bool LooksLikeUtf16(std::string_view bytes, TByteOrder order) {
   return true;
 }
 
+// The offset of the first occurrence of unit in bytes that starts on a multiple of its size;
+// npos when there is none.
+std::size_t FindAlignedUnit(std::string_view bytes, std::string_view unit) {
+  for (std::size_t at = bytes.find(unit); at != std::string_view::npos; at = bytes.find(unit, at + 1))
+    if (at % unit.size() == 0) return at;
+  return std::string_view::npos;
+}
+
+// The line feed as one code unit of UTF-16 or UTF-32 in order.
+std::string_view LineFeedUnit(std::size_t size, TByteOrder order) {
+  static constexpr char units[] = "\0\0\0\n\0\0\0";
+  return std::string_view(units + (order == TByteOrder::Little ? 3 : 4 - size), size);
+}
+
+// A file without a mark whose line breaks are whole code units of UTF-16, with no zero code unit
+// in it (UTF-32 has them): no page in a byte encoding holds such a zero byte beside its line
+// breaks, and read as bytes those breaks would be torn apart at Save.
+bool HasUtf16LineBreaks(std::string_view bytes, TByteOrder order) {
+  using namespace std::string_view_literals;
+  return FindAlignedUnit(bytes, LineFeedUnit(2, order)) != std::string_view::npos &&
+         FindAlignedUnit(bytes, "\0\0"sv) == std::string_view::npos;
+}
+
+// The same for UTF-32, which the editor does not open.
+bool HasUtf32LineBreaks(std::string_view bytes, TByteOrder order) {
+  return bytes.size() % 4 == 0 && FindAlignedUnit(bytes, LineFeedUnit(4, order)) != std::string_view::npos;
+}
+
 TByteOrder OrderOf(const TPageEncoding& encoding) {
   return encoding.Kind == TPageEncoding::Utf16Le ? TByteOrder::Little : TByteOrder::Big;
 }
@@ -196,6 +224,12 @@ TPageEncoding DetectEncodingOf(std::string_view file) {
   if (file.starts_with(Utf16BeMark)) return {TPageEncoding::Utf16Be, {}, true};
   if (LooksLikeUtf16(file, TByteOrder::Little)) return {TPageEncoding::Utf16Le, {}, false};
   if (LooksLikeUtf16(file, TByteOrder::Big)) return {TPageEncoding::Utf16Be, {}, false};
+  if (file.find('\0') != std::string_view::npos) {
+    if (HasUtf32LineBreaks(file, TByteOrder::Little)) throw TUnsupportedEncodingError("UTF-32 LE");
+    if (HasUtf32LineBreaks(file, TByteOrder::Big)) throw TUnsupportedEncodingError("UTF-32 BE");
+    if (HasUtf16LineBreaks(file, TByteOrder::Little)) return {TPageEncoding::Utf16Le, {}, false};
+    if (HasUtf16LineBreaks(file, TByteOrder::Big)) return {TPageEncoding::Utf16Be, {}, false};
+  }
   if (const TCharset* declared = DeclaredCharset(file))
     if (std::optional<TPageEncoding> encoding = EncodingOfCharset(*declared)) return *encoding;
   if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};

@@ -56,7 +56,8 @@ class TUnsupportedEncodingError : public TQuorvelError {
 
 // The encoding of a file's bytes: a UTF-8 byte-order mark; a UTF-16 one (a UTF-32 mark raises
 // TUnsupportedEncodingError); UTF-16 without a mark when the file starts with ASCII code units
-// such as "<" 00; else the charset its first bytes declare (GB2312, GBK and GB18030 are the
+// such as "<" 00, or when its line feeds are whole UTF-16 code units and no code unit is zero
+// (whole UTF-32 line feeds raise TUnsupportedEncodingError); else the charset its first bytes declare (GB2312, GBK and GB18030 are the
 // document code page; an unknown charset or one the platform cannot convert counts as no
 // declaration); else UTF-8 when the bytes are well-formed UTF-8 holding at least one multi-byte
 // character; else the document code page.

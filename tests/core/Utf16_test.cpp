@@ -64,6 +64,10 @@ TEST(Utf16Pages, OpenAsTheirTextAndSaveBackTheSameBytes) {
       {"BareLe", Le(u"<html><body>中文</body></html>"), LeBare, "UTF-16 LE", "<html><body>中文</body></html>"},
       {"BareBe", Be(u"\r\n<p>中文</p>"), BeBare, "UTF-16 BE", "\r\n<p>中文</p>"},
       {"BareShort", Le(u"<p>中"), LeBare, "UTF-16 LE", "<p>中"},
+      // Without a mark, starting with text: its line breaks as whole code units leave no doubt.
+      // Read as bytes, Save would tear 0D 00 0A 00 apart. 一 (U+4E00) holds a zero byte too.
+      {"BareLeStartingWithText", Le(u"你好\r\n<p>一</p>\r\n"), LeBare, "UTF-16 LE", "你好\r\n<p>一</p>\r\n"},
+      {"BareBeOddLength", Be(u"一\r\n") + "x", BeBare, "UTF-16 BE", "一\r\n" + Escape('x')},
       // A character past the BMP, as a surrogate pair.
       {"SurrogatePair", "\xFF\xFE" + Le(u"<p>\U00020000</p>"), LeMarked, "UTF-16 LE", "<p>\U00020000</p>"},
       // Code units that are no character survive as escapes: a lone surrogate, an odd last byte.
@@ -100,6 +104,8 @@ TEST(Utf16Pages, OnlyBytesThatLeaveNoDoubtAreTakenForUtf16WithoutAMark) {
       {"TooShort", Le(u"<")},
       {"ZeroByteLater", "<p>" + Le(u"abc")},
       {"CodePageBytes", "<p>\xD6\xD0\xCE\xC4</p>"},
+      // A line feed before zero bytes that pad a page in a byte encoding: zero code units.
+      {"ZeroPaddingAfterAPage", "<p>\xD6\xD0</p>\r\n" + std::string(6, '\0')},
   };
   for (const auto& c : cases) {
     const TPageEncoding encoding = DetectPageEncoding(c.File);
@@ -114,6 +120,9 @@ TEST(Utf16Pages, Utf32IsRefusedWithAClearMessage) {
   } cases[] = {
       {"\xFF\xFE\0\0<\0\0\0"s, "UTF-32 LE"},
       {"\0\0\xFE\xFF\0\0\0<"s, "UTF-32 BE"},
+      // Without a mark: line feeds as whole UTF-32 code units, which Save would tear apart.
+      {"<\0\0\0\r\0\0\0\n\0\0\0"s, "UTF-32 LE"},
+      {"\0\0\0<\0\0\0\r\0\0\0\n"s, "UTF-32 BE"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf<TUnsupportedEncodingError>([&] { DetectPageEncoding(c.File); });
