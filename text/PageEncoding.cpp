@@ -86,6 +86,37 @@ bool IsMultiByteUtf8(std::string_view bytes) {
   return multiByte && WellFormedUtf8Run(bytes, 0, 0x110000) == bytes.size();
 }
 
+// How many well-formed multi-byte characters a page must hold for each byte that is no UTF-8 to
+// be read as UTF-8 all the same. A UTF-8 page with a stray byte (a windows-1252 letter pasted in)
+// has thousands; text in a legacy encoding far more stray bytes than sequences that happen to be
+// UTF-8. Read in a legacy encoding, such a page would take typed text in that encoding.
+constexpr std::size_t Utf8CharactersPerStrayByte = 16;
+// The stray bytes after which a page that has too few characters for them is given up.
+constexpr std::size_t StrayBytesBeforeVerdict = 64;
+
+// UTF-8 with at least one character past ASCII, and Utf8CharactersPerStrayByte of them for every
+// byte that is not UTF-8. Such bytes are carried as escapes.
+bool IsMostlyUtf8(std::string_view bytes) {
+  std::size_t characters = 0, stray = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t length = DecodeUtf8(bytes, i, cp);
+    if (length != 0) {
+      ++characters;
+      i += length;
+      continue;
+    }
+    ++stray;
+    ++i;
+    if (stray > StrayBytesBeforeVerdict && stray * Utf8CharactersPerStrayByte > characters) return false;
+  }
+  return characters != 0 && stray * Utf8CharactersPerStrayByte <= characters;
+}
+
 bool StartsWithMark(std::string_view bytes) { return bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark; }
 
 constexpr std::string_view Utf16LeMark = "\xFF\xFE";
@@ -232,7 +263,7 @@ TPageEncoding DetectEncodingOf(std::string_view file) {
   }
   if (const TCharset* declared = DeclaredCharset(file))
     if (std::optional<TPageEncoding> encoding = EncodingOfCharset(*declared)) return *encoding;
-  if (IsMultiByteUtf8(file)) return {TPageEncoding::Utf8, {}};
+  if (IsMultiByteUtf8(file) || IsMostlyUtf8(file)) return {TPageEncoding::Utf8, {}};
   if (std::optional<TPageEncoding> guessed = GuessedEncoding(file)) return *guessed;
   return {};
 }

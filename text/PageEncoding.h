@@ -59,8 +59,9 @@ class TUnsupportedEncodingError : public TQuorvelError {
 // such as "<" 00, or when its line feeds are whole UTF-16 code units and no code unit is zero
 // (whole UTF-32 line feeds raise TUnsupportedEncodingError); else the charset its first bytes declare (GB2312, GBK and GB18030 are the
 // document code page; an unknown charset or one the platform cannot convert counts as no
-// declaration); else UTF-8 when the bytes are well-formed UTF-8 holding at least one multi-byte
-// character; else the document code page.
+// declaration); else UTF-8 when the bytes are UTF-8 holding at least one multi-byte character,
+// and at least 16 for every byte that is not UTF-8 (carried as an escape); else the detector's
+// guess when it is sure; else the document code page.
 TPageEncoding DetectPageEncoding(std::string_view file);
 
 // encoding with the codes of its characters that file uses (see ChosenCodes); file is the page's

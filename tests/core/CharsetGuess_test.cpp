@@ -63,6 +63,25 @@ TEST(CharsetGuess, DeclarationAndUtf8ComeFirst) {
   EXPECT_EQ(CharsetGuess("<p>plain ASCII</p>"), nullptr);
 }
 
+// A UTF-8 page with a stray byte of another encoding (a windows-1252 letter pasted in) stays
+// UTF-8, the byte an escape: read in the code page or windows-1252 it showed as mojibake, and
+// Chinese typed into it was stored in that encoding inside a UTF-8 page.
+TEST(CharsetGuess, Utf8PageWithAStrayByteStaysUtf8) {
+  const std::string paragraph = "<p>这是一个中文网页，里面有汉字和标点符号。</p>\r\n";
+  const struct {
+    const char* Name;
+    std::string File;
+  } cases[] = {
+      {"StrayAtTheEnd", paragraph + "caf\xE9\r\n"},
+      {"StrayAtTheStart", "\x96" + paragraph},
+  };
+  const TPageEncoding utf8{TPageEncoding::Utf8, {}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectPageEncoding(c.File), utf8) << c.Name;
+    EXPECT_EQ(Utf8ToPage(PageToUtf8(TPageText(c.File), utf8), utf8).Bytes, c.File) << c.Name;
+  }
+}
+
 TEST(CharsetGuess, SampleStartsPastAsciiAndEndsAfterALineBreak) {
   EXPECT_EQ(CharsetGuessSample("<p>abc</p>"), "");
   EXPECT_EQ(CharsetGuessSample("<p>\xA4\xA4</p>"), "\xA4\xA4</p>");
