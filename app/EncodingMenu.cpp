@@ -39,7 +39,9 @@ wxMenu* TEncodingMenu::BuildList(wxWindow& window, void (TEncodingMenu::*command
 }
 
 void TEncodingMenu::Reopen(const TPageEncoding& chosen) {
-  const TFileText bytes = FEditor.GetFileText();
+  // The bytes as read, not through the line rule: in a wrong reading (a UTF-16 page's bytes in a
+  // byte encoding) a line break byte may be half of a character.
+  const TFileText bytes = FEditor.GetHeldFileText();
   const TPageEncoding encoding = EncodingToReopen(chosen, bytes.View());
   // The text goes in as the file holds it, as Open puts it in: no line break is added at its end.
   TPageText text = FileToPageText(bytes, encoding);

@@ -102,9 +102,14 @@ TFileText TSourceEditor::GetFileText() const { return GetFileTextIn(FEncoding); 
 
 TFileText TSourceEditor::GetFileTextIn(const TPageEncoding& encoding) const {
   // The line rule runs on the editor's UTF-8, never on the bytes of a UTF-16 file.
-  const std::string utf8 = LineBreaksToCrLf(Buffer());
+  return FileTextOf(LineBreaksToCrLf(Buffer()), encoding, true);
+}
+
+TFileText TSourceEditor::GetHeldFileText() const { return FileTextOf(Buffer(), FEncoding, false); }
+
+TFileText TSourceEditor::FileTextOf(std::string_view utf8, const TPageEncoding& encoding, bool crLf) const {
   const auto lineOf = [&](std::size_t offset) {
-    return 1 + CountLineBreaks(std::string_view(utf8).substr(0, std::min(offset, utf8.size())));
+    return 1 + CountLineBreaks(utf8.substr(0, std::min(offset, utf8.size())));
   };
   if (encoding != FEncoding)
     if (const std::size_t escape = FindEscape(utf8); escape != std::string_view::npos)
@@ -120,7 +125,8 @@ TFileText TSourceEditor::GetFileTextIn(const TPageEncoding& encoding) const {
   // unit, makes them read as another character. Such a text is not saved as something it does not
   // show; the line where the reading first differs is named.
   if (FindEscape(utf8) != std::string_view::npos) {
-    const std::string back = LineBreaksToCrLf(PageToUtf8(FileToPageText(file, encoding), encoding));
+    std::string back = PageToUtf8(FileToPageText(file, encoding), encoding);
+    if (crLf) back = LineBreaksToCrLf(back);
     if (back != utf8) {
       const auto differs = std::mismatch(utf8.begin(), utf8.end(), back.begin(), back.end()).first;
       throw TUnsavableLineError(lineOf(static_cast<std::size_t>(differs - utf8.begin())),

@@ -79,6 +79,10 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // TUnsavableLineError also for bytes without a character of the page's encoding (escapes),
   // which have no place in another.
   TFileText GetFileTextIn(const TPageEncoding& encoding) const;
+  // The text's bytes in the page's encoding with its line breaks as the editor holds them: the
+  // bytes Open read, while nothing has been typed. A reading in the wrong encoding may hold a
+  // line break byte that is half of a character, which the line rule would change.
+  TFileText GetHeldFileText() const;
   // The encoding the page's declaration names when saving in Encoding() would contradict it.
   std::optional<TPageEncoding> ContradictedDeclaration() const;
   // Replaces the content with a file's bytes as they are; the editor is then unmodified.
@@ -126,6 +130,9 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // FKeepUndo asks for the change as one undo step.
   void Quietly(const std::function<void()>& change);
   std::string_view Buffer() const;
+  // utf8, a text of the editor's, as a file in encoding holds it (see GetFileTextIn); crLf: utf8
+  // has been through the line rule.
+  TFileText FileTextOf(std::string_view utf8, const TPageEncoding& encoding, bool crLf) const;
   // The control's undo or redo of a change that switched the encoding.
   void EncodingSwitchReplayed(int token, bool undone);
   // A whole page (which a UTF-8 BOM page's mark starts) or a piece of one, to and from UTF-8.

@@ -23,6 +23,12 @@ std::string Utf16Be(std::u16string_view text) {
   return bytes;
 }
 
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
 class EncodingMenuTest : public PageFolderFixture {
  protected:
   EncodingMenuTest() : PageFolderFixture("quorvel-encoding-menu-", TPlugIns::Built) {}
@@ -87,6 +93,23 @@ TEST_F(EncodingMenuTest, ReopenReadsTheBytesAgainAndUndoTakesItBack) {
   EXPECT_EQ(Shown(), before);
   EXPECT_TRUE(Window->SourceEditor->GetModified());
   Choose(Window->SaveItem);
+  EXPECT_EQ(LoadFileBytes(file), bytes);
+}
+
+// A UTF-16 page reopened in the code page and then in UTF-16 again reads its own bytes: the line
+// breaks of the wrong reading, halves of code units, go back as they were read.
+TEST_F(EncodingMenuTest, ReopenInAWrongEncodingAndBackReadsTheSameBytes) {
+  const std::string bytes = "\xFF\xFE" + Utf16Le(u"<p>你好</p>\r\n<p>一</p>\r\n");
+  const fs::path file = Write("utf16.htm", bytes);
+  Open(file);
+  ASSERT_EQ(EncodingField(), "UTF-16 LE");
+  Reopen(DocumentCodePageName());
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  Reopen("UTF-16 LE");
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_EQ(Shown(), "<p>你好</p>\r\n<p>一</p>\r\n");
+  Choose(Window->SaveItem);
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
   EXPECT_EQ(LoadFileBytes(file), bytes);
 }
 
