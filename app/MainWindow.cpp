@@ -384,7 +384,9 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
     SourceEditor->LoadFileText(TFileText(copy.Bytes), TPageEncoding{TPageEncoding::Utf8, {}, false});
     SourceEditor->SetEncoding(copy.Encoding);
   } else {
-    SourceEditor->LoadFileText(TFileText(copy.Bytes), copy.Encoding);
+    // The copy does not keep which codes of characters with several the page uses (Shift_JIS 87 9A
+    // for U+2235): its bytes tell, as at Open.
+    SourceEditor->LoadFileText(TFileText(copy.Bytes), WithCodesOf(copy.Encoding, copy.Bytes));
   }
   UndoItem->Enable(false);
   FUndoStack->Clear();

@@ -286,6 +286,19 @@ TEST_F(RecoveryTest, TheStartOffersALeftPageYesRecoversItNoDiscardsItAndEscapeKe
   }
 }
 
+// A Shift_JIS page that writes U+2235 as 87 9A (the NEC row, as the converter reads but does not
+// write it) comes back showing the character, as Open shows it, not as two bytes without one.
+TEST_F(RecoveryTest, ARecoveredPageReadsTheCodesItsBytesUse) {
+  const std::string bytes = "<p>\x87\x9A</p>\r\n";
+  LeaveCopy(Folder, {Pages.Path() / "sjis.htm", TPageEncoding::OfCharset("Shift_JIS"), false, bytes});
+  User.YesNoAnswers.push_back(IdYes);
+  ASSERT_TRUE(Window->OfferRecovery());
+  ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
+  EXPECT_EQ(Window->SourceEditor->GetText().utf8_string(), "<p>∵</p>\r\n");
+  Choose(Window->SaveItem);
+  EXPECT_EQ(ReadAll(Pages.Path() / "sjis.htm"), bytes);
+}
+
 // A recovered page whose file was changed on the disk after its copy's editor last read or wrote
 // it: the user is told at once, and Save asks before it overwrites the newer file (No leaves the
 // file and the page as they are). A file as the copy knew it, or one gone since, is saved without
