@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 
 // How a child process ended: by itself with an exit status, or ended by a signal (POSIX) or an
 // unhandled exception (Windows, where the code is the exception's).
@@ -74,8 +73,6 @@ class THostChannel {
   // short grace; on Windows its job, which the parent ends), then exits as how says: with its
   // exit status, or by its signal.
   [[noreturn]] void EndWithChildren(THostProcessEnd how = {});
-  // Closes the channel and waits to be ended: by the parent, or with it.
-  [[noreturn]] void AwaitEnd();
 
   struct TNative;
 
@@ -109,9 +106,8 @@ class THostWorker {
   bool WriteAll(const char* data, std::size_t size);
   // True when the worker has written bytes nothing has read yet, or closed its channel.
   bool HasSpoken();
-  // How the worker ended, once a transfer has failed, waiting a little for its end; nothing
-  // while it still runs (it closed or broke its channel, say).
-  std::optional<THostProcessEnd> End() const;
+  // How the worker ended, once a transfer has failed; an exit with status 0 while it runs.
+  THostProcessEnd End() const;
 
   struct TNative;
 

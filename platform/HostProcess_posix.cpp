@@ -613,11 +613,6 @@ void THostChannel::EndWithChildren(THostProcessEnd how) {
   _exit(how.Signalled ? 128 + how.Code : how.Code);
 }
 
-void THostChannel::AwaitEnd() {
-  close(FNative->Channel);
-  for (;;) pause();
-}
-
 // ---- Workers -----------------------------------------------------------------------------
 
 struct THostWorker::TNative {
@@ -643,16 +638,9 @@ std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostCh
     throw TQuorvelError("no room for another worker");
   }
   const pid_t host = getpid();
-  // The host's own end (SIGTERM) waits across the fork: until the worker has put back the
-  // default, the host's handler would end the host's whole group from inside the worker.
-  sigset_t hostEnd, before;
-  sigemptyset(&hostEnd);
-  sigaddset(&hostEnd, SIGTERM);
-  sigprocmask(SIG_BLOCK, &hostEnd, &before);
   // Children are reaped only on this thread, so the worker's end is read once it is known as a
   // worker.
   const pid_t pid = fork();
-  if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
   if (pid < 0) {
     const int error = errno;
     close(ends[0]);
@@ -664,7 +652,6 @@ std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostCh
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != host) _exit(1);
     BecomeWorker(ends[1]);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
     {
       THostChannel own(std::make_unique<THostChannel::TNative>(THostChannel::TNative{ChildChannel, false}));
       work(own);
@@ -723,15 +710,11 @@ bool THostWorker::HasSpoken() {
   return poll(&entry, 1, 0) != 0;
 }
 
-std::optional<THostProcessEnd> THostWorker::End() const {
-  // A worker whose channel has closed is most likely ending: its end is awaited a little.
+THostProcessEnd THostWorker::End() const {
   const TWorkerState* state = WorkerOf(FNative->Pid);
-  const long long deadline = MonotonicMs() + EndGraceMs;
-  for (long long now; state != nullptr && (ReapChildren(), !state->Ended) && (now = MonotonicMs()) < deadline;)
-    AwaitChildEnd(static_cast<int>(deadline - now), true);
-  if (state == nullptr || !state->Ended) return std::nullopt;
-  if (WIFSIGNALED(state->Status)) return THostProcessEnd{true, WTERMSIG(state->Status)};
-  return THostProcessEnd{false, WIFEXITED(state->Status) ? WEXITSTATUS(state->Status) : 0};
+  if (state == nullptr || !state->Ended) return {};
+  if (WIFSIGNALED(state->Status)) return {true, WTERMSIG(state->Status)};
+  return {false, WIFEXITED(state->Status) ? WEXITSTATUS(state->Status) : 0};
 }
 
 bool IsHostOrItsWorker(long process, long host) {
@@ -757,7 +740,7 @@ THostWorker::~THostWorker() { close(FNative->Channel); }
 bool THostWorker::ReadAll(char*, std::size_t) { return false; }
 bool THostWorker::WriteAll(const char*, std::size_t) { return false; }
 bool THostWorker::HasSpoken() { return true; }
-std::optional<THostProcessEnd> THostWorker::End() const { return std::nullopt; }
+THostProcessEnd THostWorker::End() const { return {}; }
 bool IsHostOrItsWorker(long process, long host) { return process == host; }
 #endif
 

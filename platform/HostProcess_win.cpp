@@ -369,13 +369,6 @@ void THostChannel::EndWithChildren(THostProcessEnd how) {
   ExitProcess(static_cast<UINT>(how.Code));
 }
 
-void THostChannel::AwaitEnd() {
-  CloseHandle(FNative->In);
-  CloseHandle(FNative->Out);
-  FNative->In = FNative->Out = nullptr;
-  for (;;) Sleep(INFINITE);
-}
-
 // ---- Workers -----------------------------------------------------------------------------
 
 // Windows forks no process: the host runs its plug-in itself, and the job object keeps what the
@@ -391,7 +384,7 @@ THostWorker::~THostWorker() = default;
 bool THostWorker::ReadAll(char*, std::size_t) { return false; }
 bool THostWorker::WriteAll(const char*, std::size_t) { return false; }
 bool THostWorker::HasSpoken() { return true; }
-std::optional<THostProcessEnd> THostWorker::End() const { return std::nullopt; }
+THostProcessEnd THostWorker::End() const { return {}; }
 bool IsHostOrItsWorker(long process, long host) { return process == host; }
 
 // ---- Which host ---------------------------------------------------------------------------

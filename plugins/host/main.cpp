@@ -121,9 +121,8 @@ TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
 // Answers the editor's requests read from channel until it closes or a request comes out of
 // order; with oneQuery, only up to the first query's release. Each reply carries the number of
 // its request: the host counts the requests, unless a request carries its number (as the host
-// hands them to its workers). False when a reply could not be sent or a request came out of
-// order.
-bool Serve(THostChannel& channel, bool oneQuery) {
+// hands them to its workers).
+void Serve(THostChannel& channel, bool oneQuery) {
   std::uint64_t served = 0;
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
@@ -150,18 +149,16 @@ bool Serve(THostChannel& channel, bool oneQuery) {
     } else if (type == THostMessage::Call && getHtml != nullptr) {
       reply = Call(getHtml, request);
     } else {
-      return false;  // a request out of order: the editor and this host disagree
+      return;  // a request out of order: the editor and this host disagree
     }
-    if (!Send(channel, reply, served)) return false;
+    if (!Send(channel, reply, served)) return;
     if (type == THostMessage::Query) {
       queried = TDynamicLibrary();
       if (watchRelease) std::this_thread::sleep_for(ReleaseWatchTime);
       TFrameWriter released(THostMessage::Released);
-      if (!Send(channel, released, served)) return false;
-      if (oneQuery) return true;
+      if (!Send(channel, released, served) || oneQuery) return;
     }
   }
-  return true;
 }
 
 // Passes on the worker's answer to request number served: frames of the types in answer, in
@@ -182,12 +179,8 @@ bool Relay(THostWorker& worker, THostChannel& editor, std::uint64_t served, std:
   return true;
 }
 
-// A worker whose channel broke (its plug-in closed it, say) stays, as a host without workers
-// stayed, until the host ends it: the host then reads it as running with its channel broken.
 std::unique_ptr<THostWorker> StartWorker(bool oneQuery) {
-  return THostWorker::Start([oneQuery](THostChannel& own) {
-    if (!Serve(own, oneQuery)) own.AwaitEnd();
-  });
+  return THostWorker::Start([oneQuery](THostChannel& own) { Serve(own, oneQuery); });
 }
 
 // Hands the worker the request in frame with its number, served. False when the worker has
@@ -201,9 +194,8 @@ bool Hand(THostWorker& worker, std::string frame, std::uint64_t served) {
 // The host's own loop where workers run plug-in code: each query in a fresh worker, which is
 // ended with everything it left before the next request is read (so nothing of one library can
 // answer in another's name); the library for calls in one worker kept until the host ends.
-// Returns how the worker that failed, if any, ended: nothing when it broke its channel and still
-// runs.
-std::optional<THostProcessEnd> Keep(THostChannel& editor) {
+// Returns how the worker that failed, if any, ended.
+THostProcessEnd Keep(THostChannel& editor) {
   std::unique_ptr<THostWorker> calls;
   std::unique_ptr<THostWorker> ahead;  // forked while a query runs, for the next one
   THostMessage type{};
@@ -229,8 +221,7 @@ std::optional<THostProcessEnd> Keep(THostChannel& editor) {
     }
   }
   // The editor closed the channel, or the worker for calls ended between them.
-  if (!calls) return THostProcessEnd{};
-  return calls->End().value_or(THostProcessEnd{});
+  return calls ? calls->End() : THostProcessEnd{};
 }
 
 }  // namespace
@@ -244,10 +235,7 @@ int main(int argc, char** argv) {
   if (THostWorker::Supported()) {
     // Whatever ended the loop, nothing the plug-in started may outlive the host, which ends as
     // its worker did (with a plug-in's fault signal, say) so the editor reads how the call went.
-    if (const std::optional<THostProcessEnd> how = Keep(*channel)) channel->EndWithChildren(*how);
-    // The worker broke its channel and runs on: the editor sees the host's channel close while
-    // the host runs, as it saw a plug-in break it before workers, and ends the host.
-    channel->AwaitEnd();
+    channel->EndWithChildren(Keep(*channel));
   }
   Serve(*channel, false);
   // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
