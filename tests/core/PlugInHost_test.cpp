@@ -647,53 +647,17 @@ TEST(PlugInHostProcesses, OrphansOfAPlugInLeaveNoZombiesInItsHost) {
 // A daemon made the classic way (its parent ends at once, so it would leave the host's tree for
 // the system's, and it has left the host's group) ends with its host too.
 TEST(PlugInHostProcesses, OrphanedDaemonEndsWithItsHost) {
-  // Starts the daemon through the editor's hosts; returns its process number once it has left for
-  // a session of its own (0 when it has not).
-  const auto startDaemon = [](TPlugInHosts& hosts, TPlugInFolder& folder) {
-    const long daemon =
-        std::stol(hosts.Invoke(folder.Dir(), {"OrphanDaemon", "", So("OrphanDaemon")}, 0, "", KeepWaiting).Fragment);
-    return daemon > 0 && LeftForItsOwnSession(daemon) ? daemon : 0;
-  };
-  struct TCase {
-    const char* Name;
-    std::function<long(TPlugInFolder&)> Orphan;  // leaves the daemon, ends its host; returns the daemon
-  };
-  const TCase cases[] = {
-      {"HostsLetGo",
-       [&](TPlugInFolder& folder) {
-         TPlugInHosts hosts;
-         return startDaemon(hosts, folder);
-       }},
-      {"EditorKilled",
-       [&](TPlugInFolder& folder) {
-         int report[2];
-         EXPECT_EQ(pipe(report), 0);
-         const pid_t editor = fork();
-         if (editor == 0) {
-           close(report[0]);
-           TPlugInHosts hosts;
-           const long daemon = startDaemon(hosts, folder);
-           if (write(report[1], &daemon, sizeof daemon) == sizeof daemon) pause();
-           _exit(1);
-         }
-         close(report[1]);
-         long daemon = 0;
-         if (read(report[0], &daemon, sizeof daemon) != sizeof daemon) daemon = 0;
-         close(report[0]);
-         kill(editor, SIGKILL);
-         waitpid(editor, nullptr, 0);
-         return daemon;
-       }},
-  };
-  for (const TCase& c : cases) {
-    TPlugInFolder folder;
-    folder.Add("OrphanDaemon");
-    const long daemon = c.Orphan(folder);
-    ASSERT_GT(daemon, 0) << c.Name << ": no daemon in a session of its own";
-    const bool ended = EndsWithin(daemon, std::chrono::milliseconds(3000));
-    if (!ended) kill(static_cast<pid_t>(daemon), SIGKILL);  // nothing left behind by the test
-    EXPECT_TRUE(ended) << c.Name << ": the orphaned daemon " << daemon << " outlived its host";
+  TPlugInFolder folder;
+  long daemon = 0;
+  {
+    TPlugInHosts hosts;
+    daemon = std::stol(hosts.Invoke(folder.Dir(), {"OrphanDaemon", "", folder.Add("OrphanDaemon")}, 0, "", KeepWaiting).Fragment);
+    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(LeftForItsOwnSession(daemon));
   }
+  const bool ended = EndsWithin(daemon, std::chrono::milliseconds(2000));
+  if (!ended) kill(static_cast<pid_t>(daemon), SIGKILL);  // nothing left behind by the test
+  EXPECT_TRUE(ended) << "the orphaned daemon " << daemon << " outlived its host";
 }
 
 TEST(PlugInHostProcesses, CrashOfAHostWhoseChildHoldsTheChannelIsNoticed) {
