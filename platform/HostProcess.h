@@ -90,18 +90,17 @@ class THostChannel {
 class THostWorker {
  public:
   static bool Supported();
-  // Forks the worker, which runs work on its channel and then exits. Two may run at once: one
-  // at work, and one forked ahead that has been handed nothing yet. Throws TQuorvelError when
+  // Forks the worker, which runs work on its channel and then exits. Throws TQuorvelError when
   // no process can be forked.
   static std::unique_ptr<THostWorker> Start(const std::function<void(THostChannel&)>& work);
-  // Ends the worker and every process below the host but a worker forked ahead: asked to end
-  // (SIGTERM), killed after a short grace, all reaped.
+  // Ends the worker and every process below the host: asked to end (SIGTERM), killed after a
+  // short grace, all reaped.
   ~THostWorker();
   THostWorker(const THostWorker&) = delete;
   THostWorker& operator=(const THostWorker&) = delete;
 
   // Blocking transfers of exactly size bytes; false once the worker has ended (or its channel
-  // broke) before they were all made. A write puts the worker at work.
+  // broke) before they were all made.
   bool ReadAll(char* buffer, std::size_t size);
   bool WriteAll(const char* data, std::size_t size);
   // True when the worker has written bytes nothing has read yet, or closed its channel.

@@ -125,90 +125,47 @@ void AddChildrenOf(pid_t pid, pid_t* pids, int capacity, int& count) {
   close(tasks);
 }
 
-// ---- The host as keeper of its workers and of every process orphaned below it ----------------
-
-// The host's workers: at most the one at work (busy once it has been handed a request) and one
-// forked ahead for the next query (idle until then), each with its end once it is reaped.
-struct TWorkerState {
-  pid_t Pid = -1;
-  bool Busy = false;
-  bool Ended = false;
-  int Status = 0;
-};
-TWorkerState Workers[2];
-
-TWorkerState* WorkerOf(pid_t pid) {
-  for (TWorkerState& worker : Workers)
-    if (pid > 0 && worker.Pid == pid) return &worker;
-  return nullptr;
-}
-
-// A worker forked ahead and not yet at work: it has run no plug-in code, and ending what a
-// library left spares it.
-bool IsIdleWorker(pid_t pid) {
-  const TWorkerState* worker = WorkerOf(pid);
-  return worker != nullptr && !worker->Busy && !worker->Ended;
-}
-
-// The processes below pid (0: this process), all of them or, with spareIdle, all but idle
-// workers; with stop, each is stopped before its own children are read, so none forks past the
-// walk. Async-signal-safe.
-int FindBelow(pid_t pid, pid_t* found, int capacity, bool spareIdle, bool stop) {
-  int count = 0;
-  AddChildrenOf(pid, found, capacity, count);
-  if (spareIdle) {
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-      if (!IsIdleWorker(found[i])) found[kept++] = found[i];
-    count = kept;
-  }
-  for (int i = 0; i < count; ++i) {
-    if (stop) kill(found[i], SIGSTOP);
-    AddChildrenOf(found[i], found, capacity, count);
-  }
-  return count;
-}
-
 // Ends every process below pid (0: this process), however far it went from the group (a session
-// of its own, say): stopped first, then all killed. Async-signal-safe: a signal handler runs it.
-// A process whose parent ended before the walk has left the tree and is not found, unless the
-// walk runs in its subreaper, which takes it in.
-void KillDescendants(pid_t pid = 0, bool spareIdle = false) {
+// of its own, say): each one found is stopped before its own children are read, so none forks
+// past the walk, and then all are killed. Async-signal-safe: a signal handler runs it. A process
+// whose parent ended before the walk has left the tree and is not found.
+void KillDescendants(pid_t pid = 0) {
   pid_t found[1024];
-  const int count = FindBelow(pid, found, 1024, spareIdle, true);
+  int count = 0;
+  AddChildrenOf(pid, found, 1024, count);
+  for (int i = 0; i < count; ++i) {
+    kill(found[i], SIGSTOP);
+    AddChildrenOf(found[i], found, 1024, count);
+  }
   for (int i = 0; i < count; ++i) kill(found[i], SIGKILL);
 }
+
+// ---- The host as keeper of its workers and of every process orphaned below it ----------------
 
 // A byte comes through this pipe each time a child of the host ends (its SIGCHLD handler writes
 // it), so that a wait can include the ends of children; -1 in a process that is no host.
 int ChildEnds[2] = {-1, -1};
+// The running worker and, once it has been reaped, how it ended.
+pid_t Worker = -1;
+bool WorkerEnded = false;
+int WorkerStatus = 0;
 
 // How long what lies below the host gets to end once asked (SIGTERM), before it is killed. Well
 // below the editor's own grace time, so that a host let go ends by itself.
 constexpr int EndGraceMs = 100;
 
-// Reaps every child that has ended: workers, whose status is kept, and the orphans the host took
-// in. Async-signal-safe.
-void ReapChildren() {
-  int status = 0;
-  for (pid_t reaped; (reaped = waitpid(-1, &status, WNOHANG)) > 0;) {
-    if (TWorkerState* worker = WorkerOf(reaped)) {
-      worker->Ended = true;
-      worker->Status = status;
+// Reaps every child that has ended: the worker, whose status is kept, and the orphans the host
+// took in. True while any child is left. Async-signal-safe.
+bool ReapChildren() {
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = waitpid(-1, &status, WNOHANG);
+    if (reaped <= 0) return reaped == 0;
+    if (reaped == Worker) {
+      WorkerEnded = true;
+      WorkerStatus = status;
     }
   }
-}
-
-// True while a child is left (with spareIdle: other than idle workers), once the ended are
-// reaped. Async-signal-safe.
-bool ChildrenLeft(bool spareIdle) {
-  ReapChildren();
-  pid_t children[1024];
-  int count = 0;
-  AddChildrenOf(0, children, 1024, count);
-  for (int i = 0; i < count; ++i)
-    if (!spareIdle || !IsIdleWorker(children[i])) return true;
-  return false;
 }
 
 long long MonotonicMs() {
@@ -237,32 +194,26 @@ void AwaitChildEnd(int ms, bool wakeOnEnd) {
   nanosleep(&pause, nullptr);
 }
 
-// Ends every process below this one (with spareIdle: but idle workers): each is asked to end
-// (SIGTERM) and gets EndGraceMs to do so; what is left then is stopped and killed, and all are
-// reaped. Orphans come to this process, so one that leaves the tree mid-way is found on the next
-// round. Async-signal-safe.
-void EndDescendants(bool spareIdle, bool wakeOnEnd) {
+// Ends every process below this one: each is asked to end (SIGTERM) and gets EndGraceMs to do
+// so; what is left then is stopped and killed, and all are reaped. Orphans come to this process,
+// so a process that leaves the tree mid-way is found on the next round. Async-signal-safe.
+void EndDescendants(bool wakeOnEnd) {
   pid_t found[1024];
-  const int count = FindBelow(0, found, 1024, spareIdle, false);
+  int count = 0;
+  AddChildrenOf(0, found, 1024, count);
+  for (int i = 0; i < count; ++i) AddChildrenOf(found[i], found, 1024, count);
   for (int i = 0; i < count; ++i) kill(found[i], SIGTERM);
   const long long deadline = MonotonicMs() + EndGraceMs;
-  for (long long now; ChildrenLeft(spareIdle) && (now = MonotonicMs()) < deadline;)
+  for (long long now; ReapChildren() && (now = MonotonicMs()) < deadline;)
     AwaitChildEnd(static_cast<int>(deadline - now), wakeOnEnd);
-  while (ChildrenLeft(spareIdle)) {
-    KillDescendants(0, spareIdle);
+  while (ReapChildren()) {
+    KillDescendants();
     AwaitChildEnd(1, wakeOnEnd);
   }
 }
 
-// True when a worker at work has ended.
-bool BusyWorkerEnded() {
-  for (const TWorkerState& worker : Workers)
-    if (worker.Pid > 0 && worker.Busy && worker.Ended) return true;
-  return false;
-}
-
-// Waits until fd has one of events (or is closed). False when a worker at work ends first and fd
-// has nothing for it.
+// Waits until fd has one of events (or is closed). False when the worker, while one runs, ends
+// first and fd has nothing for it.
 bool AwaitReady(int fd, short events) {
   for (;;) {
     pollfd entries[2] = {{fd, events, 0}, {ChildEnds[0], POLLIN, 0}};
@@ -273,7 +224,7 @@ bool AwaitReady(int fd, short events) {
     if (entries[1].revents == 0) continue;
     DrainChildEnds();
     ReapChildren();
-    if (BusyWorkerEnded()) {
+    if (Worker > 0 && WorkerEnded) {
       // What the worker wrote before it ended is read first.
       pollfd last{fd, events, 0};
       return poll(&last, 1, 0) > 0;
@@ -477,7 +428,7 @@ void BecomeKeeper() {
   }
   struct sigaction endAll {};
   endAll.sa_handler = [](int) {
-    EndDescendants(false, false);
+    EndDescendants(false);
     kill(0, SIGKILL);
   };
   sigfillset(&endAll.sa_mask);
@@ -492,7 +443,7 @@ void BecomeWorker(int channel) {
   standard.sa_handler = SIG_DFL;
   for (const int which : {SIGTERM, SIGCHLD}) sigaction(which, &standard, nullptr);
   ChildEnds[0] = ChildEnds[1] = -1;
-  for (TWorkerState& worker : Workers) worker = TWorkerState();
+  Worker = -1;
   dup2(channel, ChildChannel);
   fcntl(ChildChannel, F_SETFD, FD_CLOEXEC);
   if (close_range(ChildChannel + 1, ~0U, 0) != 0) {
@@ -597,7 +548,7 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
 
 void THostChannel::EndWithChildren(THostProcessEnd how) {
 #if defined(__linux__)
-  EndDescendants(false, true);
+  EndDescendants(true);
 #endif
   if (how.Signalled) {
     signal(how.Code, SIG_DFL);
@@ -617,7 +568,6 @@ void THostChannel::EndWithChildren(THostProcessEnd how) {
 
 struct THostWorker::TNative {
   int Channel = -1;  // the host's end, not blocking
-  pid_t Pid = -1;
 };
 
 THostWorker::THostWorker(std::unique_ptr<TNative> native) : FNative(std::move(native)) {}
@@ -629,16 +579,10 @@ std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostCh
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     throw TQuorvelError(std::string("socketpair: ") + std::strerror(errno));
-  TWorkerState* free = nullptr;
-  for (TWorkerState& worker : Workers)
-    if (worker.Pid <= 0) free = &worker;
-  if (free == nullptr) {
-    close(ends[0]);
-    close(ends[1]);
-    throw TQuorvelError("no room for another worker");
-  }
   const pid_t host = getpid();
-  // Children are reaped only on this thread, so the worker's end is read once it is known as a
+  WorkerEnded = false;
+  WorkerStatus = 0;
+  // Children are reaped only on this thread, so the worker's end is read once it is known as the
   // worker.
   const pid_t pid = fork();
   if (pid < 0) {
@@ -659,21 +603,18 @@ std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostCh
     _exit(0);
   }
   close(ends[1]);
-  *free = TWorkerState{pid, false, false, 0};
+  Worker = pid;
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   auto native = std::make_unique<TNative>();
   native->Channel = ends[0];
-  native->Pid = pid;
   return std::unique_ptr<THostWorker>(new THostWorker(std::move(native)));
 }
 
 THostWorker::~THostWorker() {
   close(FNative->Channel);
-  TWorkerState* state = WorkerOf(FNative->Pid);
-  if (state != nullptr) state->Busy = true;  // not spared below
-  // Everything but a worker forked ahead: what this one left lies below the host alone.
-  EndDescendants(true, true);
-  if (state != nullptr) *state = TWorkerState();
+  EndDescendants(true);
+  Worker = -1;
+  WorkerEnded = false;
 }
 
 bool THostWorker::ReadAll(char* buffer, std::size_t size) {
@@ -691,7 +632,6 @@ bool THostWorker::ReadAll(char* buffer, std::size_t size) {
 }
 
 bool THostWorker::WriteAll(const char* data, std::size_t size) {
-  if (TWorkerState* state = WorkerOf(FNative->Pid)) state->Busy = true;
   while (size > 0) {
     const ssize_t n = send(FNative->Channel, data, size, MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -711,10 +651,9 @@ bool THostWorker::HasSpoken() {
 }
 
 THostProcessEnd THostWorker::End() const {
-  const TWorkerState* state = WorkerOf(FNative->Pid);
-  if (state == nullptr || !state->Ended) return {};
-  if (WIFSIGNALED(state->Status)) return {true, WTERMSIG(state->Status)};
-  return {false, WIFEXITED(state->Status) ? WEXITSTATUS(state->Status) : 0};
+  if (!WorkerEnded) return {};
+  if (WIFSIGNALED(WorkerStatus)) return {true, WTERMSIG(WorkerStatus)};
+  return {false, WIFEXITED(WorkerStatus) ? WEXITSTATUS(WorkerStatus) : 0};
 }
 
 bool IsHostOrItsWorker(long process, long host) {

@@ -25,12 +25,6 @@ TFrameHeader ParseFrameHeader(const char* bytes) {
           GetLittleEndian(std::string_view(bytes + 5, 8))};
 }
 
-void SetFrameSequence(std::string& frame, std::uint64_t sequence) {
-  std::string number;
-  PutLittleEndian(number, sequence, 8);
-  frame.replace(5, 8, number);
-}
-
 TFrameWriter::TFrameWriter(THostMessage type) : FFrame(FrameHeaderSize, '\0') {
   FFrame[0] = static_cast<char>(type);
 }

@@ -74,8 +74,6 @@ struct TFrameHeader {
 
 // Reads a header from FrameHeaderSize bytes.
 TFrameHeader ParseFrameHeader(const char* bytes);
-// Puts sequence into the header of frame (at least FrameHeaderSize bytes).
-void SetFrameSequence(std::string& frame, std::uint64_t sequence);
 
 // Builds one frame. Byte strings carry a 4-byte size in front of them.
 class TFrameWriter {

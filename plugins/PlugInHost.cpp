@@ -131,8 +131,7 @@ std::vector<TPlugInInfo> ScanPlugIns(const std::string& dir, const TScanProgress
     std::optional<TPlugInInfo> info = QueryInHost(host, program, dir + file, file, answer, answerBy, stop);
     if (answer == TScanAnswer::Stopped) break;
     // A host that has answered earlier libraries may end from what one of them left behind (a
-    // thread still running after its release, where the host runs the libraries itself, as on
-    // Windows): the library is asked once more, alone,
+    // thread still running after its release, say): the library is asked once more, alone,
     // within the time left of its first asking, so a library that ends its host costs the
     // start-up no more than one that hangs.
     if (answer == TScanAnswer::HostEnded && shared && answerBy && TClock::now() < *answerBy)

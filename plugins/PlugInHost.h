@@ -72,8 +72,8 @@ class TPlugInStoppedError : public TPlugInFaultError {
 
 // The scan of the plug-in folder dir (ending in a path separator): every regular file whose
 // name ends in the library suffix, in any case, taken in case-insensitive name order. The
-// libraries are asked through one short-lived host process, each loaded and released again
-// before the next (on Linux each in a worker process of its own, see THostWorker). A file that does not load, lacks GetPlugInName or GetPlugInDescription, writes past
+// libraries are asked in one short-lived host process, each loaded and released again before
+// the next. A file that does not load, lacks GetPlugInName or GetPlugInDescription, writes past
 // a query buffer, leaves no NUL in one, crashes its host or does not answer within
 // ScanAnswerTime is left out without a word, and the scan goes on with a new host. A missing or
 // unreadable folder gives an empty list. Throws TQuorvelError when no host program starts.

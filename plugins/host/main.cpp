@@ -118,12 +118,10 @@ TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
   return reply;
 }
 
-// Answers the editor's requests read from channel until it closes or a request comes out of
-// order; with oneQuery, only up to the first query's release. Each reply carries the number of
-// its request: the host counts the requests, unless a request carries its number (as the host
-// hands them to its workers).
-void Serve(THostChannel& channel, bool oneQuery) {
-  std::uint64_t served = 0;
+// Answers the editor's requests read from channel, counting them on from served, until the
+// channel closes or a request comes out of order; with oneQuery, only up to the first query's
+// release.
+void Serve(THostChannel& channel, std::uint64_t served, bool oneQuery) {
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
   TDynamicLibrary library;
@@ -131,8 +129,7 @@ void Serve(THostChannel& channel, bool oneQuery) {
   THostMessage type{};
   std::string frame;
   while (ReadRequest(channel, type, frame)) {
-    const std::uint64_t number = ParseFrameHeader(frame.data()).Sequence;
-    served = number != 0 ? number : served + 1;
+    ++served;
     TFrameReader request(std::string_view(frame).substr(FrameHeaderSize));
     TFrameWriter reply(THostMessage::Hello);
     TDynamicLibrary queried;  // the library a query loaded, released after the reply
@@ -179,43 +176,40 @@ bool Relay(THostWorker& worker, THostChannel& editor, std::uint64_t served, std:
   return true;
 }
 
-std::unique_ptr<THostWorker> StartWorker(bool oneQuery) {
-  return THostWorker::Start([oneQuery](THostChannel& own) { Serve(own, oneQuery); });
-}
-
-// Hands the worker the request in frame with its number, served. False when the worker has
-// written bytes before it was asked (a thread of its plug-in wrote them, say): it is out of step
-// and is given up, as the editor gives up such a host.
-bool Hand(THostWorker& worker, std::string frame, std::uint64_t served) {
-  SetFrameSequence(frame, served);
-  return !worker.HasSpoken() && worker.WriteAll(frame.data(), frame.size());
+// Hands the request in frame, number served, to the worker, starting one that answers requests
+// from that number on when none runs, and relays its answer. False, with the worker's end in
+// lost, when the answer fails.
+bool Delegate(std::unique_ptr<THostWorker>& worker, std::uint64_t served, bool oneQuery, THostChannel& editor,
+              const std::string& frame, std::initializer_list<THostMessage> answer, THostProcessEnd& lost) {
+  if (!worker)
+    worker = THostWorker::Start([served, oneQuery](THostChannel& own) { Serve(own, served - 1, oneQuery); });
+  // Bytes the worker wrote before it was asked answer nothing (a thread of its plug-in wrote
+  // them, say): it is out of step and is given up, as the editor gives up such a host.
+  if (!worker->HasSpoken() && worker->WriteAll(frame.data(), frame.size()) && Relay(*worker, editor, served, answer))
+    return true;
+  lost = worker->End();
+  return false;
 }
 
 // The host's own loop where workers run plug-in code: each query in a fresh worker, which is
 // ended with everything it left before the next request is read (so nothing of one library can
 // answer in another's name); the library for calls in one worker kept until the host ends.
-// Returns how the worker that failed, if any, ended.
 THostProcessEnd Keep(THostChannel& editor) {
   std::unique_ptr<THostWorker> calls;
-  std::unique_ptr<THostWorker> ahead;  // forked while a query runs, for the next one
   THostMessage type{};
   std::string frame;
   std::uint64_t served = 0;
+  THostProcessEnd lost;
   while (ReadRequest(editor, type, frame)) {
     ++served;
     if (type == THostMessage::Query && !calls) {
-      const std::unique_ptr<THostWorker> query = ahead ? std::move(ahead) : StartWorker(true);
-      const bool handed = Hand(*query, frame, served);
-      // A fresh process waits for the scheduler before it first runs: the next library's worker
-      // does so while this one works.
-      ahead = StartWorker(true);
-      if (!handed || !Relay(*query, editor, served, {THostMessage::QueryReply, THostMessage::Released}))
-        return query->End();
+      std::unique_ptr<THostWorker> query;
+      if (!Delegate(query, served, true, editor, frame, {THostMessage::QueryReply, THostMessage::Released}, lost))
+        return lost;
     } else if (type == THostMessage::Load && !calls) {
-      calls = StartWorker(false);
-      if (!Hand(*calls, frame, served) || !Relay(*calls, editor, served, {THostMessage::LoadReply})) return calls->End();
+      if (!Delegate(calls, served, false, editor, frame, {THostMessage::LoadReply}, lost)) return lost;
     } else if (type == THostMessage::Call && calls) {
-      if (!Hand(*calls, frame, served) || !Relay(*calls, editor, served, {THostMessage::CallReply})) return calls->End();
+      if (!Delegate(calls, served, false, editor, frame, {THostMessage::CallReply}, lost)) return lost;
     } else {
       break;  // a request out of order: the editor and this host disagree
     }
@@ -237,7 +231,7 @@ int main(int argc, char** argv) {
     // its worker did (with a plug-in's fault signal, say) so the editor reads how the call went.
     channel->EndWithChildren(Keep(*channel));
   }
-  Serve(*channel, false);
+  Serve(*channel, 0, false);
   // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
   // started may outlive the host.
   channel->EndWithChildren();
