@@ -1,5 +1,5 @@
 // Finding a plug-in's own window on X11: a viewable top-level window transient for the editor's
-// main window, or one whose _NET_WM_PID is the plug-in's host or the worker it runs the plug-in in.
+// main window, or one whose _NET_WM_PID is the plug-in's host.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
@@ -9,7 +9,6 @@
 #endif
 
 #include "app/PlugInWait.h"
-#include "platform/HostProcess.h"
 
 #ifdef GDK_WINDOWING_X11
 namespace {
@@ -33,8 +32,7 @@ bool IsPlugInWindow(Display* display, Window window, long process, Window owner,
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
   Window transientFor = None;
   if (XGetTransientForHint(display, window, &transientFor) && transientFor == owner && owner != None) return true;
-  const long shownBy = WindowProcess(display, window, pidAtom);
-  return shownBy != 0 && IsHostOrItsWorker(shownBy, process);
+  return WindowProcess(display, window, pidAtom) == process;
 }
 
 // Looks at the children of window and, under a window manager that frames them, their children.

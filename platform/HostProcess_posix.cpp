@@ -1,6 +1,5 @@
 // Host processes on POSIX systems: a socket pair, posix_spawn into a process group of its own,
-// and on Linux a parent-death signal in the child, which runs plug-in code in workers it forks
-// and keeps every process orphaned below it.
+// and on Linux a parent-death signal in the child.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -17,7 +16,6 @@
 #endif
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -138,98 +136,6 @@ void KillDescendants(pid_t pid = 0) {
     AddChildrenOf(found[i], found, 1024, count);
   }
   for (int i = 0; i < count; ++i) kill(found[i], SIGKILL);
-}
-
-// ---- The host as keeper of its workers and of every process orphaned below it ----------------
-
-// A byte comes through this pipe each time a child of the host ends (its SIGCHLD handler writes
-// it), so that a wait can include the ends of children; -1 in a process that is no host.
-int ChildEnds[2] = {-1, -1};
-// The running worker and, once it has been reaped, how it ended.
-pid_t Worker = -1;
-bool WorkerEnded = false;
-int WorkerStatus = 0;
-
-// How long what lies below the host gets to end once asked (SIGTERM), before it is killed. Well
-// below the editor's own grace time, so that a host let go ends by itself.
-constexpr int EndGraceMs = 100;
-
-// Reaps every child that has ended: the worker, whose status is kept, and the orphans the host
-// took in. True while any child is left. Async-signal-safe.
-bool ReapChildren() {
-  for (;;) {
-    int status = 0;
-    const pid_t reaped = waitpid(-1, &status, WNOHANG);
-    if (reaped <= 0) return reaped == 0;
-    if (reaped == Worker) {
-      WorkerEnded = true;
-      WorkerStatus = status;
-    }
-  }
-}
-
-long long MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Empties the pipe of child ends. Async-signal-safe.
-void DrainChildEnds() {
-  char sink[64];
-  while (read(ChildEnds[0], sink, sizeof sink) > 0) {
-  }
-}
-
-// Waits at most ms for a child to end: woken by its end where the host reads them, else a sleep
-// (in a signal handler, say). Async-signal-safe.
-void AwaitChildEnd(int ms, bool wakeOnEnd) {
-  if (wakeOnEnd && ChildEnds[0] >= 0) {
-    pollfd entry{ChildEnds[0], POLLIN, 0};
-    poll(&entry, 1, ms);
-    DrainChildEnds();
-    return;
-  }
-  const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&pause, nullptr);
-}
-
-// Ends every process below this one: each is asked to end (SIGTERM) and gets EndGraceMs to do
-// so; what is left then is stopped and killed, and all are reaped. Orphans come to this process,
-// so a process that leaves the tree mid-way is found on the next round. Async-signal-safe.
-void EndDescendants(bool wakeOnEnd) {
-  pid_t found[1024];
-  int count = 0;
-  AddChildrenOf(0, found, 1024, count);
-  for (int i = 0; i < count; ++i) AddChildrenOf(found[i], found, 1024, count);
-  for (int i = 0; i < count; ++i) kill(found[i], SIGTERM);
-  const long long deadline = MonotonicMs() + EndGraceMs;
-  for (long long now; ReapChildren() && (now = MonotonicMs()) < deadline;)
-    AwaitChildEnd(static_cast<int>(deadline - now), wakeOnEnd);
-  while (ReapChildren()) {
-    KillDescendants();
-    AwaitChildEnd(1, wakeOnEnd);
-  }
-}
-
-// Waits until fd has one of events (or is closed). False when the worker, while one runs, ends
-// first and fd has nothing for it.
-bool AwaitReady(int fd, short events) {
-  for (;;) {
-    pollfd entries[2] = {{fd, events, 0}, {ChildEnds[0], POLLIN, 0}};
-    const int n = poll(entries, 2, -1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (entries[0].revents != 0) return true;
-    if (entries[1].revents == 0) continue;
-    DrainChildEnds();
-    ReapChildren();
-    if (Worker > 0 && WorkerEnded) {
-      // What the worker wrote before it ended is read first.
-      pollfd last{fd, events, 0};
-      return poll(&last, 1, 0) > 0;
-    }
-  }
 }
 
 // True when the credentials the kernel attached to a read name process as the writer.
@@ -391,12 +297,11 @@ void THostProcess::Kill() {
 
 struct THostChannel::TNative {
   int Channel = -1;
-  bool Host = false;  // the host's own channel to the editor, which it reads watching its worker
 };
 
 namespace {
 
-// The channel's descriptor, closed in every process the host or its worker forks.
+// The channel's descriptor, closed in every process the host forks.
 int ForkedChannel = -1;
 
 long OptionValue(int argc, char** argv, const char* option) {
@@ -406,57 +311,6 @@ long OptionValue(int argc, char** argv, const char* option) {
   return -1;
 }
 
-#if defined(__linux__)
-// The host takes in every process orphaned below it (a daemon whose parent ends at once, say),
-// so that all a plug-in starts stays in its tree to be ended, and reads the ends of its children
-// from a descriptor. Told when the editor dies, even in the middle of a plug-in call, it ends what
-// lies below it and then itself. Plug-in code never runs here, so nothing can undo this.
-void BecomeKeeper() {
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
-  if (pipe2(ChildEnds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    struct sigaction childEnded {};
-    childEnded.sa_handler = [](int) {
-      const int saved = errno;
-      const char ended = 0;
-      if (write(ChildEnds[1], &ended, 1) < 0) {
-      }  // a full pipe already holds the news
-      errno = saved;
-    };
-    childEnded.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigemptyset(&childEnded.sa_mask);
-    sigaction(SIGCHLD, &childEnded, nullptr);
-  }
-  struct sigaction endAll {};
-  endAll.sa_handler = [](int) {
-    EndDescendants(false);
-    kill(0, SIGKILL);
-  };
-  sigfillset(&endAll.sa_mask);
-  sigaction(SIGTERM, &endAll, nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
-
-// The worker's start, in the forked process: nothing of the host's stays open or set but its
-// standard streams and the worker's own channel, at the number the host's channel had.
-void BecomeWorker(int channel) {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  for (const int which : {SIGTERM, SIGCHLD}) sigaction(which, &standard, nullptr);
-  ChildEnds[0] = ChildEnds[1] = -1;
-  Worker = -1;
-  dup2(channel, ChildChannel);
-  fcntl(ChildChannel, F_SETFD, FD_CLOEXEC);
-  if (close_range(ChildChannel + 1, ~0U, 0) != 0) {
-    // A system (or an emulator) without the call: each number in turn.
-    rlimit open{};
-    getrlimit(RLIMIT_NOFILE, &open);
-    const rlim_t last = open.rlim_cur == RLIM_INFINITY || open.rlim_cur > 65536 ? 65536 : open.rlim_cur;
-    for (rlim_t fd = ChildChannel + 1; fd < last; ++fd) close(static_cast<int>(fd));
-  }
-  ForkedChannel = ChildChannel;
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
@@ -464,20 +318,26 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   const long parent = OptionValue(argc, argv, ParentOption);
   if (channel < 0 || parent <= 0) return nullptr;
 #if defined(__linux__)
-  BecomeKeeper();
+  // Told when the editor dies, even in the middle of a plug-in call, and then ends its whole
+  // group: itself and whatever its plug-in started. The check after it closes the window in
+  // which the editor died before the request took effect.
+  struct sigaction endGroup {};
+  endGroup.sa_handler = [](int) {
+    KillDescendants();
+    kill(0, SIGKILL);
+  };
+  sigaction(SIGTERM, &endGroup, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
-  // The check after the parent-death request closes the window in which the editor died before
-  // the request took effect.
   if (getppid() != static_cast<pid_t>(parent)) return nullptr;
-  // The parent-death signal comes when the thread that started the host ends, which need not be
-  // the editor's end: a thread of the host's own also watches for the editor itself.
+  // The signal above can be ignored or caught by a plug-in: a thread of the host's own also
+  // watches for the editor's end and then ends the whole group.
   std::thread([parent] {
     while (getppid() == static_cast<pid_t>(parent)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
 #if defined(__linux__)
-    kill(getpid(), SIGTERM);
-#else
-    kill(0, SIGKILL);
+    KillDescendants();
 #endif
+    kill(0, SIGKILL);
   }).detach();
   // A fault in the plug-in ends the host with its signal, which the editor and the checker read,
   // even in a build whose sanitizer installed handlers of its own.
@@ -504,16 +364,13 @@ std::unique_ptr<THostChannel> THostChannel::Open(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   fcntl(static_cast<int>(channel), F_SETFD, FD_CLOEXEC);
-  // Nor does a process the host or its plug-in forks keep a copy: it could write replies the
-  // host never gave or read requests meant for the host. A program it starts loses the channel
-  // through close-on-exec.
+  // Nor does a process the plug-in forks keep a copy: it could write replies the host never gave
+  // (one for the next library's question during the scan, say) or read requests meant for the
+  // host. A program it starts loses the channel through close-on-exec.
   ForkedChannel = static_cast<int>(channel);
   pthread_atfork(nullptr, nullptr, [] { close(ForkedChannel); });
   auto native = std::make_unique<TNative>();
   native->Channel = static_cast<int>(channel);
-#if defined(__linux__)
-  native->Host = true;
-#endif
   return std::unique_ptr<THostChannel>(new THostChannel(std::move(native)));
 }
 
@@ -523,9 +380,6 @@ THostChannel::~THostChannel() { close(FNative->Channel); }
 
 bool THostChannel::ReadAll(char* buffer, std::size_t size) {
   while (size > 0) {
-#if defined(__linux__)
-    if (FNative->Host && !AwaitReady(FNative->Channel, POLLIN)) return false;
-#endif
     const ssize_t n = read(FNative->Channel, buffer, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -546,142 +400,13 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
-void THostChannel::EndWithChildren(THostProcessEnd how) {
+void THostChannel::EndWithChildren() {
 #if defined(__linux__)
-  EndDescendants(true);
+  KillDescendants();
 #endif
-  if (how.Signalled) {
-    signal(how.Code, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, how.Code);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(how.Code);
-  }
-#if !defined(__linux__)
   kill(0, SIGKILL);
-#endif
-  _exit(how.Signalled ? 128 + how.Code : how.Code);
+  _exit(0);
 }
-
-// ---- Workers -----------------------------------------------------------------------------
-
-struct THostWorker::TNative {
-  int Channel = -1;  // the host's end, not blocking
-};
-
-THostWorker::THostWorker(std::unique_ptr<TNative> native) : FNative(std::move(native)) {}
-
-#if defined(__linux__)
-bool THostWorker::Supported() { return true; }
-
-std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostChannel&)>& work) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    throw TQuorvelError(std::string("socketpair: ") + std::strerror(errno));
-  const pid_t host = getpid();
-  WorkerEnded = false;
-  WorkerStatus = 0;
-  // Children are reaped only on this thread, so the worker's end is read once it is known as the
-  // worker.
-  const pid_t pid = fork();
-  if (pid < 0) {
-    const int error = errno;
-    close(ends[0]);
-    close(ends[1]);
-    throw TQuorvelError(std::string("fork: ") + std::strerror(error));
-  }
-  if (pid == 0) {
-    // Ends with the host, whatever ends the host: a plug-in cannot catch this signal.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != host) _exit(1);
-    BecomeWorker(ends[1]);
-    {
-      THostChannel own(std::make_unique<THostChannel::TNative>(THostChannel::TNative{ChildChannel, false}));
-      work(own);
-    }
-    _exit(0);
-  }
-  close(ends[1]);
-  Worker = pid;
-  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-  auto native = std::make_unique<TNative>();
-  native->Channel = ends[0];
-  return std::unique_ptr<THostWorker>(new THostWorker(std::move(native)));
-}
-
-THostWorker::~THostWorker() {
-  close(FNative->Channel);
-  EndDescendants(true);
-  Worker = -1;
-  WorkerEnded = false;
-}
-
-bool THostWorker::ReadAll(char* buffer, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = read(FNative->Channel, buffer, size);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (!AwaitReady(FNative->Channel, POLLIN)) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    buffer += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool THostWorker::WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = send(FNative->Channel, data, size, MSG_NOSIGNAL);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (!AwaitReady(FNative->Channel, POLLOUT)) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool THostWorker::HasSpoken() {
-  pollfd entry{FNative->Channel, POLLIN, 0};
-  return poll(&entry, 1, 0) != 0;
-}
-
-THostProcessEnd THostWorker::End() const {
-  if (!WorkerEnded) return {};
-  if (WIFSIGNALED(WorkerStatus)) return {true, WTERMSIG(WorkerStatus)};
-  return {false, WIFEXITED(WorkerStatus) ? WEXITSTATUS(WorkerStatus) : 0};
-}
-
-bool IsHostOrItsWorker(long process, long host) {
-  if (process == host) return true;
-  // The parent's number is the fourth field of /proc/<pid>/stat, after the name in parentheses.
-  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t nameEnd = text.rfind(')');
-  if (nameEnd == std::string::npos) return false;
-  char state = 0;
-  long parent = 0;
-  return std::sscanf(text.c_str() + nameEnd + 1, " %c %ld", &state, &parent) == 2 && parent == host;
-}
-#else
-bool THostWorker::Supported() { return false; }
-
-std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostChannel&)>&) {
-  throw TQuorvelError("plug-in workers run on Linux only");
-}
-
-THostWorker::~THostWorker() { close(FNative->Channel); }
-bool THostWorker::ReadAll(char*, std::size_t) { return false; }
-bool THostWorker::WriteAll(const char*, std::size_t) { return false; }
-bool THostWorker::HasSpoken() { return true; }
-THostProcessEnd THostWorker::End() const { return {}; }
-bool IsHostOrItsWorker(long process, long host) { return process == host; }
-#endif
 
 namespace {
 

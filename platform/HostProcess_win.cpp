@@ -363,29 +363,10 @@ bool THostChannel::WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
-void THostChannel::EndWithChildren(THostProcessEnd how) {
-  // The editor's job object ends what the plug-in started when the editor closes the job. The
-  // host runs its plug-in itself here, so how is always a plain exit.
-  ExitProcess(static_cast<UINT>(how.Code));
+void THostChannel::EndWithChildren() {
+  // The editor's job object ends what the plug-in started when the editor closes the job.
+  ExitProcess(0);
 }
-
-// ---- Workers -----------------------------------------------------------------------------
-
-// Windows forks no process: the host runs its plug-in itself, and the job object keeps what the
-// plug-in starts (the job allows no breakaway).
-struct THostWorker::TNative {};
-
-THostWorker::THostWorker(std::unique_ptr<TNative> native) : FNative(std::move(native)) {}
-bool THostWorker::Supported() { return false; }
-std::unique_ptr<THostWorker> THostWorker::Start(const std::function<void(THostChannel&)>&) {
-  throw TQuorvelError("plug-in workers are not forked on Windows");
-}
-THostWorker::~THostWorker() = default;
-bool THostWorker::ReadAll(char*, std::size_t) { return false; }
-bool THostWorker::WriteAll(const char*, std::size_t) { return false; }
-bool THostWorker::HasSpoken() { return true; }
-THostProcessEnd THostWorker::End() const { return {}; }
-bool IsHostOrItsWorker(long process, long host) { return process == host; }
 
 // ---- Which host ---------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 // the editor holds the host to.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +18,7 @@ class THostProtocolError : public TQuorvelError {
 
 // Changes whenever a message changes; the host announces it first and the editor refuses any
 // other.
-inline constexpr std::uint32_t HostProtocolVersion = 6;
+inline constexpr std::uint32_t HostProtocolVersion = 5;
 
 // The host reports what it saw and leaves every judgement to its caller: the editor applies the
 // contract's checks to the reply, the plug-in checker reports on it.
@@ -41,11 +40,8 @@ enum class THostMessage : std::uint8_t {
 // The library report: a byte 1 when the library loaded (else 0), the loader's message (bytes, at
 // most MaxLoaderMessageSize, empty after a load), a byte of TExport bits.
 enum TExport : std::uint8_t { ExportsName = 1, ExportsDescription = 2, ExportsHtml = 4 };
-// Which of GetPlugInName and GetPlugInDescription a query calls; with QueryWatchRelease the host
-// also waits ReleaseWatchTime after the release before it says Released, so that code of the
-// library still running then (a thread it left, say) is seen ending the host before that word.
-enum TQueryParts : std::uint8_t { QueryName = 1, QueryDescription = 2, QueryBoth = 3, QueryWatchRelease = 4 };
-inline constexpr std::chrono::milliseconds ReleaseWatchTime{150};
+// Which of GetPlugInName and GetPlugInDescription a query calls.
+enum TQueryParts : std::uint8_t { QueryName = 1, QueryDescription = 2, QueryBoth = 3 };
 // A buffer the plug-in wrote: a byte of TBufferFlags, then its bytes before the first NUL (all of
 // them when it holds none).
 enum TBufferFlags : std::uint8_t { BufferHasNul = 1, BufferGuardHit = 2 };

@@ -1,16 +1,10 @@
 // The plug-in host program: loads plug-in libraries in a process of its own and answers the
-// editor's requests over the channel named on its command line, one at a time. Where it can (see
-// THostWorker), the host itself runs no plug-in code: each library asked at the scan is loaded in
-// a worker process of its own, and the library for calls in one worker kept for them; the host
-// relays their replies, and ends all each worker leaves behind.
+// editor's requests over the channel named on its command line, one at a time, on this thread.
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <initializer_list>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/DynamicLibrary.h"
 #include "platform/HostProcess.h"
@@ -23,15 +17,14 @@
 
 namespace {
 
-// The editor trusts itself: its requests may be as large as a selection gets. frame gets the
-// whole frame, header and payload, as read.
-bool ReadRequest(THostChannel& channel, THostMessage& type, std::string& frame) {
-  frame.resize(FrameHeaderSize);
-  if (!channel.ReadAll(frame.data(), FrameHeaderSize)) return false;
-  const TFrameHeader parsed = ParseFrameHeader(frame.data());
+// The editor trusts itself: its requests may be as large as a selection gets.
+bool ReadRequest(THostChannel& channel, THostMessage& type, std::string& payload) {
+  char header[FrameHeaderSize];
+  if (!channel.ReadAll(header, sizeof header)) return false;
+  const TFrameHeader parsed = ParseFrameHeader(header);
   type = parsed.Type;
-  frame.resize(FrameHeaderSize + parsed.Size);
-  return channel.ReadAll(frame.data() + FrameHeaderSize, parsed.Size);
+  payload.resize(parsed.Size);
+  return channel.ReadAll(payload.data(), payload.size());
 }
 
 bool Send(THostChannel& channel, TFrameWriter& frame, std::uint64_t sequence) {
@@ -76,10 +69,9 @@ void Ask(TFrameWriter& reply, const TDynamicLibrary& library, const char* name) 
 // The library is loaded into the caller's library, which releases it once the reply is sent, and
 // then says so: a release that ends the host does so after the answer, never in place of it, and
 // what the release writes comes before that word, where the editor sees it.
-TFrameWriter Query(TFrameReader request, TDynamicLibrary& library, bool& watchRelease) {
+TFrameWriter Query(TFrameReader request, TDynamicLibrary& library) {
   const std::string_view path = request.Bytes(std::string::npos);
   const std::uint8_t parts = request.Byte();
-  watchRelease = (parts & QueryWatchRelease) != 0;
   std::string loadError;
   library = LoadLibraryAt(path, loadError);
   TFrameWriter reply(THostMessage::QueryReply);
@@ -118,24 +110,29 @@ TFrameWriter Call(TWideGetPlugInHTML getHtml, TFrameReader request) {
   return reply;
 }
 
-// Answers the editor's requests read from channel, counting them on from served, until the
-// channel closes or a request comes out of order; with oneQuery, only up to the first query's
-// release.
-void Serve(THostChannel& channel, std::uint64_t served, bool oneQuery) {
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::unique_ptr<THostChannel> channel = THostChannel::Open(argc, argv);
+  if (!channel) return 2;
+  TFrameWriter hello(THostMessage::Hello);
+  hello.Number(HostProtocolVersion);
+  if (!Send(*channel, hello, 0)) channel->EndWithChildren();
+
   // The library loaded for calls stays loaded until the process ends, so its globals keep their
   // values from one call to the next.
   TDynamicLibrary library;
   TWideGetPlugInHTML getHtml = nullptr;
   THostMessage type{};
-  std::string frame;
-  while (ReadRequest(channel, type, frame)) {
+  std::string payload;
+  std::uint64_t served = 0;
+  while (ReadRequest(*channel, type, payload)) {
     ++served;
-    TFrameReader request(std::string_view(frame).substr(FrameHeaderSize));
+    TFrameReader request(payload);
     TFrameWriter reply(THostMessage::Hello);
     TDynamicLibrary queried;  // the library a query loaded, released after the reply
-    bool watchRelease = false;
     if (type == THostMessage::Query) {
-      reply = Query(request, queried, watchRelease);
+      reply = Query(request, queried);
     } else if (type == THostMessage::Load && !library) {
       std::string loadError;
       library = LoadLibraryAt(request.Bytes(std::string::npos), loadError);
@@ -146,92 +143,15 @@ void Serve(THostChannel& channel, std::uint64_t served, bool oneQuery) {
     } else if (type == THostMessage::Call && getHtml != nullptr) {
       reply = Call(getHtml, request);
     } else {
-      return;  // a request out of order: the editor and this host disagree
-    }
-    if (!Send(channel, reply, served)) return;
-    if (type == THostMessage::Query) {
-      queried = TDynamicLibrary();
-      if (watchRelease) std::this_thread::sleep_for(ReleaseWatchTime);
-      TFrameWriter released(THostMessage::Released);
-      if (!Send(channel, released, served) || oneQuery) return;
-    }
-  }
-}
-
-// Passes on the worker's answer to request number served: frames of the types in answer, in
-// that order, each with that number. Anything else the worker says (another type or number, a
-// frame over the editor's limit), or its end before the answer is whole, is never passed on and
-// ends the relay: false.
-bool Relay(THostWorker& worker, THostChannel& editor, std::uint64_t served, std::initializer_list<THostMessage> answer) {
-  std::string frame;
-  for (const THostMessage expected : answer) {
-    frame.resize(FrameHeaderSize);
-    if (!worker.ReadAll(frame.data(), FrameHeaderSize)) return false;
-    const TFrameHeader header = ParseFrameHeader(frame.data());
-    if (header.Type != expected || header.Sequence != served || header.Size > MaxHostPayloadSize) return false;
-    frame.resize(FrameHeaderSize + header.Size);
-    if (!worker.ReadAll(frame.data() + FrameHeaderSize, header.Size)) return false;
-    if (!editor.WriteAll(frame.data(), frame.size())) return false;
-  }
-  return true;
-}
-
-// Hands the request in frame, number served, to the worker, starting one that answers requests
-// from that number on when none runs, and relays its answer. False, with the worker's end in
-// lost, when the answer fails.
-bool Delegate(std::unique_ptr<THostWorker>& worker, std::uint64_t served, bool oneQuery, THostChannel& editor,
-              const std::string& frame, std::initializer_list<THostMessage> answer, THostProcessEnd& lost) {
-  if (!worker)
-    worker = THostWorker::Start([served, oneQuery](THostChannel& own) { Serve(own, served - 1, oneQuery); });
-  // Bytes the worker wrote before it was asked answer nothing (a thread of its plug-in wrote
-  // them, say): it is out of step and is given up, as the editor gives up such a host.
-  if (!worker->HasSpoken() && worker->WriteAll(frame.data(), frame.size()) && Relay(*worker, editor, served, answer))
-    return true;
-  lost = worker->End();
-  return false;
-}
-
-// The host's own loop where workers run plug-in code: each query in a fresh worker, which is
-// ended with everything it left before the next request is read (so nothing of one library can
-// answer in another's name); the library for calls in one worker kept until the host ends.
-THostProcessEnd Keep(THostChannel& editor) {
-  std::unique_ptr<THostWorker> calls;
-  THostMessage type{};
-  std::string frame;
-  std::uint64_t served = 0;
-  THostProcessEnd lost;
-  while (ReadRequest(editor, type, frame)) {
-    ++served;
-    if (type == THostMessage::Query && !calls) {
-      std::unique_ptr<THostWorker> query;
-      if (!Delegate(query, served, true, editor, frame, {THostMessage::QueryReply, THostMessage::Released}, lost))
-        return lost;
-    } else if (type == THostMessage::Load && !calls) {
-      if (!Delegate(calls, served, false, editor, frame, {THostMessage::LoadReply}, lost)) return lost;
-    } else if (type == THostMessage::Call && calls) {
-      if (!Delegate(calls, served, false, editor, frame, {THostMessage::CallReply}, lost)) return lost;
-    } else {
       break;  // a request out of order: the editor and this host disagree
     }
+    if (!Send(*channel, reply, served)) break;
+    if (type == THostMessage::Query) {
+      queried = TDynamicLibrary();
+      TFrameWriter released(THostMessage::Released);
+      if (!Send(*channel, released, served)) break;
+    }
   }
-  // The editor closed the channel, or the worker for calls ended between them.
-  return calls ? calls->End() : THostProcessEnd{};
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::unique_ptr<THostChannel> channel = THostChannel::Open(argc, argv);
-  if (!channel) return 2;
-  TFrameWriter hello(THostMessage::Hello);
-  hello.Number(HostProtocolVersion);
-  if (!Send(*channel, hello, 0)) channel->EndWithChildren();
-  if (THostWorker::Supported()) {
-    // Whatever ended the loop, nothing the plug-in started may outlive the host, which ends as
-    // its worker did (with a plug-in's fault signal, say) so the editor reads how the call went.
-    channel->EndWithChildren(Keep(*channel));
-  }
-  Serve(*channel, 0, false);
   // The editor closed the channel or has gone (or the channel broke): nothing the plug-in
   // started may outlive the host.
   channel->EndWithChildren();

@@ -142,8 +142,8 @@ TEST(HostDefences, HostThatDiesBetweenCallsIsNotLeftAZombie) {
   TPlugInHosts hosts;
   const TPlugInInfo fork{"ForkChild", "", folder.Add("ForkChild")};
   const long child = std::stol(hosts.Invoke(folder.Dir(), fork, 0, "", KeepWaiting).Fragment);
-  const long host = HostOf(child);
-  ASSERT_NE(host, 0);
+  const long host = ParentOf(child);
+  ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
   kill(static_cast<pid_t>(host), SIGKILL);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const TPlugInInfo counter{"Counter", "", folder.Add("Counter")};
@@ -224,9 +224,10 @@ TEST(HostDefences, ChildMadeWithoutTheCLibraryNeverNamesAnotherLibrary) {
   EXPECT_EQ(names, (std::vector<std::string>{"RawForkQuery", "SlowName"}));
 }
 
-// A thread a library leaves running in the scan's host writes an answer to the next library's
-// question from within the host's own process, where checking the writer cannot tell it apart.
-TEST(HostDefences, ThreadOfALibraryNeverNamesAnotherLibrary) {
+// A thread a library leaves running in the scan's shared host can write an answer to the next
+// library's question: the writer is the host process itself, so checking the writer cannot tell.
+// Known fault: the ctest test known_fault_thread_forges_a_name runs this.
+TEST(HostDefences, DISABLED_KnownFault_ThreadOfALibraryNeverNamesAnotherLibrary) {
   TPlugInFolder folder;
   AddProbe(folder, "ThreadQuery", So("a"));
   AddProbe(folder, "SlowName", So("b"));

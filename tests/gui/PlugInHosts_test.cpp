@@ -216,8 +216,8 @@ TEST_F(PlugInHostsTest, HostThatDiesBetweenCallsIsReapedWhileTheWindowIdles) {
   Window->SourceEditor->SetWholeText(TPageText(""));
   ChoosePlugIn(PlugInFile("ForkChild"));  // writes the process number of a child it leaves running
   const long child = std::stol(Window->SourceEditor->GetWholeText().Bytes);
-  const long host = HostOf(child);
-  ASSERT_NE(host, 0);
+  const long host = ParentOf(child);
+  ASSERT_EQ(ParentOf(host), static_cast<long>(getpid()));
   kill(static_cast<pid_t>(host), SIGKILL);
   RunEventsFor(std::chrono::milliseconds(800));
   EXPECT_EQ(StateOf(host), '?') << "host " << host << " is still there";

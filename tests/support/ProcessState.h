@@ -7,8 +7,6 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 // The state letter of a process ('Z' for a zombie), '?' when there is none.
 inline char StateOf(long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -36,18 +34,6 @@ inline long ParentOf(long pid) {
   long parent = 0;
   rest >> state >> parent;
   return parent;
-}
-
-// The host a plug-in's process runs below: the ancestor of pid that this process started (pid
-// itself when it is one); 0 when there is none.
-inline long HostOf(long pid) {
-  const long self = static_cast<long>(getpid());
-  for (long process = pid; process > 1;) {
-    const long parent = ParentOf(process);
-    if (parent == self) return process;
-    process = parent;
-  }
-  return 0;
 }
 
 // True when the process has ended (or become a zombie) within limit.

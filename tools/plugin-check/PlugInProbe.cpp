@@ -43,6 +43,9 @@ using TClock = std::chrono::steady_clock;
 // The step ran out of its time.
 struct TTimedOut {};
 
+// How long a host is watched after it released a library at the start-up questions.
+constexpr std::chrono::milliseconds ReleaseWatchTime{150};
+
 // How long a lost host gets to end by itself, so that its signal or exit status is known.
 constexpr std::chrono::milliseconds EndTime{2000};
 
@@ -141,22 +144,18 @@ TQueryProbe TPlugInProbe::Query(const std::string& library) {
   TQueryProbe probe;
   std::unique_ptr<THostClient> host = StartHost(library);
   std::optional<TProbeEnd> refused;  // the loader's refusal, which ends nothing
-  bool released = true;
   probe.End = Run(host, [&](THostClient& running, const auto& tick) {
-    // The host watches the library's release before it says so: code of the library that still
-    // runs after it (a thread it started, say) ends the host then, and is reported.
-    const THostQueryReply reply = running.Query(library, QueryBoth | QueryWatchRelease, tick);
-    released = reply.Released;
+    const THostQueryReply reply = running.Query(library, QueryBoth, tick);
     TakeLibrary(reply.Library, probe);
     if (probe.End.Kind == TProbeEnd::LoadFailed) refused = probe.End;
     if (reply.Name) probe.Name = ProbeBufferOf(*reply.Name);
     if (reply.Description) probe.Description = ProbeBufferOf(*reply.Description);
   });
   if (refused && probe.End.Kind == TProbeEnd::Returned) probe.End = *refused;
-  if (probe.End.Kind == TProbeEnd::Returned && host && !released) {
-    // Where the editor's scan asks the next library in the same host (Windows), a thread the
-    // library left running after its release ends the host under that library's question.
-    const auto until = TClock::now() + EndTime;
+  if (probe.End.Kind == TProbeEnd::Returned && host) {
+    // The editor's scan goes on to the next library in the same host: a thread the library left
+    // running after its release would end the host under that library's question.
+    const auto until = TClock::now() + ReleaseWatchTime;
     while (!host->HasEnded() && TClock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (host->HasEnded()) probe.AfterRelease = EndOf(host->End());
   }
