@@ -18,6 +18,16 @@ namespace {
 // A selection worth searching for: on one line.
 bool IsSearchableSelection(const wxString& text) { return !text.empty() && text.find_first_of("\r\n") == wxString::npos; }
 
+// What the status bar says once a search in the given direction has ended.
+std::string OutcomeNote(TFindOutcome outcome, bool forward, const std::string& text) {
+  switch (outcome) {
+    case TFindOutcome::Found: break;
+    case TFindOutcome::FoundAfterWrap: return forward ? WrappedToStartNote : WrappedToEndNote;
+    case TFindOutcome::NotFound: return NotFoundNote(text);
+  }
+  return "";
+}
+
 }  // namespace
 
 void TMainWindow::ShowFindDialog(bool replace) {
@@ -73,11 +83,7 @@ void TMainWindow::ContinueFind() {
       case TFindJob::TState::Ended: break;
     }
     const std::unique_ptr<TFindJob> job = std::move(FFind);
-    switch (job->Outcome()) {
-      case TFindOutcome::Found: ShowNote(""); break;
-      case TFindOutcome::FoundAfterWrap: ShowNote(job->Forward() ? WrappedToStartNote : WrappedToEndNote); break;
-      case TFindOutcome::NotFound: ShowNote(NotFoundNote(job->Text())); break;
-    }
+    ShowNote(OutcomeNote(job->Outcome(), job->Forward(), job->Text()));
   });
   if (!ran) {
     // The error report has said what went wrong; nothing is being searched any more.
@@ -92,11 +98,7 @@ void TMainWindow::ReplaceOnce() {
   FFind.reset();  // the search in progress gives way to this one
   const TSearchOptions options = FindDialog->Options();
   bool replaced = false;
-  switch (ReplaceInEditor(*SourceEditor, options, replaced)) {
-    case TFindOutcome::Found: ShowNote(""); break;
-    case TFindOutcome::FoundAfterWrap: ShowNote(WrappedToStartNote); break;
-    case TFindOutcome::NotFound: ShowNote(NotFoundNote(options.Text)); break;
-  }
+  ShowNote(OutcomeNote(ReplaceInEditor(*SourceEditor, options, replaced), true, options.Text));
 }
 
 void TMainWindow::ReplaceAll() {
