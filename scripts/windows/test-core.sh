@@ -16,18 +16,14 @@ builds=${QUORVEL_BUILD_ROOT:-$root/build}
 # no wxWidgets.
 build64=$builds/windows-x86_64
 "$root/scripts/windows/build-tests.sh" --core
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX=$build64/wineprefix WINEDEBUG=-all
-timeout 120 "$wine" wineboot -i >/dev/null 2>&1
+# shellcheck source=scripts/windows/wine-env.sh
+. "$root/scripts/windows/wine-env.sh" "$build64/wineprefix"
 # The tests make their files in the temporary folder, which a GUI run before this one may have
 # moved into a folder of its own (since removed): this run names a fresh one.
 temp=$build64/core-temp
 rm -rf "$temp"
 mkdir -p "$temp"
-for name in TEMP TMP; do
-  timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
-done
+wine_temp "$temp"
 for run in "C.UTF-8 1252" "zh_CN.UTF-8 936"; do
   set -- $run
   echo "Windows core tests under Wine, locale $1, ANSI code page $2:"

@@ -82,9 +82,7 @@ close_stray_box() {
 # The temporary folder has a Chinese name, as under a Chinese user name.
 temp="$work/临时 文件"
 mkdir -p "$temp"
-for name in TEMP TMP; do
-  timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "$(winpath "$temp")" /f >/dev/null 2>&1
-done
+wine_temp "$temp"
 
 # ---- 1. Save as 首页.htm, close, open it again ----------------------------------------------
 site="$work/网站 文件"

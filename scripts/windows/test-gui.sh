@@ -16,20 +16,19 @@ shares=3
 # name and a space, as under a Chinese user name: every path the tests and the editor pass through
 # holds characters outside ASCII.
 enter_prefix() {
+  # shellcheck source=scripts/windows/wine-env.sh
   . "$root/scripts/windows/wine-env.sh" "$1"
   temp="$build/gui-temp-$2/临时 文件"
   rm -rf "$build/gui-temp-$2"
   mkdir -p "$temp"
-  for name in TEMP TMP; do
-    timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${temp//\//\\}" /f >/dev/null 2>&1
-  done
+  wine_temp "$temp"
 }
 
 case ${1:-} in
   --gui-share)
     # One share of the GUI tests ($2 of $3), in the prefix $4.
-    enter_prefix "$4" "share$2"
     echo "Windows GUI tests under Wine, ANSI code page 936, share $(($2 + 1)) of $3:"
+    enter_prefix "$4" "share$2"
     GTEST_SHARD_INDEX=$2 GTEST_TOTAL_SHARDS=$3 QUORVEL_EXPECT_ACP=936 \
       ctest --test-dir "$build" -R '^gui_tests$' --no-tests=error --timeout 1200 --output-on-failure
     timeout 120 "$wineserver" -w
@@ -37,15 +36,15 @@ case ${1:-} in
     exit
     ;;
   --editor)
-    enter_prefix "$2" editor
     echo "The Windows editor end to end under Wine, ANSI code page 936:"
+    enter_prefix "$2" editor
     "$root/scripts/windows/test-editor.sh" "$build" "$build/screenshots"
     echo "(the editor end to end: $SECONDS s)"
     exit
     ;;
   --installer)
-    enter_prefix "$2" installer
     echo "The 64-bit Windows installer under Wine, ANSI code page 936:"
+    enter_prefix "$2" installer
     "$root/scripts/windows/test-installer.sh" "$build" "$build/screenshots"
     echo "(the installer: $SECONDS s)"
     exit

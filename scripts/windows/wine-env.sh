@@ -42,3 +42,24 @@ if [ ! -f "$WINEPREFIX/quorvel-fonts.reg" ]; then
   timeout 120 "$wineserver" -w
 fi
 
+
+# Points the prefix's TEMP and TMP at the Unix folder $1. The first Wine program in a fresh copy
+# of a prefix starts its wineserver and may still be updating the prefix: a reg add that fails is
+# tried again, and a last failure says why instead of ending the script without a word.
+wine_temp() {
+  local name tries log
+  log=$(mktemp)
+  for name in TEMP TMP; do
+    tries=0
+    until timeout 120 "$wine" reg add 'HKCU\Environment' /v $name /t REG_SZ /d "Z:${1//\//\\}" /f >"$log" 2>&1; do
+      if [ $((tries += 1)) -ge 3 ]; then
+        echo "FAILED: setting $name in the Wine prefix $WINEPREFIX (three tries):" >&2
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+      fi
+      sleep 2
+    done
+  done
+  rm -f "$log"
+}
