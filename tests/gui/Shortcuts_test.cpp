@@ -18,7 +18,7 @@ namespace {
 
 class ShortcutsTest : public MainWindowFixture {
  protected:
-  ShortcutsTest() : MainWindowFixture(TPlugIns::Built) {}
+  explicit ShortcutsTest(TPlugIns plugIns = TPlugIns::Built) : MainWindowFixture(plugIns) {}
   void SetUp() override {
     MainWindowFixture::SetUp();
     ASSERT_TRUE(FocusForKeys(Window->SourceEditor));
@@ -39,69 +39,93 @@ class ShortcutsTest : public MainWindowFixture {
   void RunCounter() { ChoosePlugIn(PlugInFile("Counter")); }
 };
 
-// Each key pressed in the source, then with the focus in the Find box's text, a window of its own.
-TEST_F(ShortcutsTest, MenuCommandsRunFromTheirKeysInTheSourceAndInTheFindBox) {
-#ifdef _WIN32
-  // Known failure under Wine, not yet diagnosed: in one run of the Windows GUI stage (five parts at
-  // once, a loaded machine) it hung until the suite's time limit; alone it passes.
-  GTEST_SKIP() << "known failure under Wine: hung once in the Windows GUI stage, not yet diagnosed";
-#endif
-  struct TCase {
-    const char* Name;
-    int Key;
-    std::function<void()> Before;
-    std::function<bool()> Ran;
-    int Modifiers;
-  };
+// Each menu command's key pressed in the source, and again with the focus in the Find box's text
+// (a window of its own). Every row is a test of its own: each builds a fresh window, which under
+// Wine on a loaded machine takes seconds, so the rows together would outrun one test's time limit.
+enum class TShortcut { Save, SaveAs, Open, New, Exit, GoToLine };
+struct TShortcutCase {
+  const char* Name;
+  TShortcut Command;
+  bool InFindBox;
+};
+const TShortcutCase ShortcutCases[] = {
+    {"CtrlS_AsksForAName", TShortcut::Save, false},
+    {"CtrlShiftS_AsksForANewName", TShortcut::SaveAs, false},
+    {"CtrlO_ShowsTheOpenDialog", TShortcut::Open, false},
+    {"CtrlN_AsksAboutTheChanges", TShortcut::New, false},
+    {"CtrlQ_ClosesTheWindow", TShortcut::Exit, false},
+    {"CtrlG_AsksForALine", TShortcut::GoToLine, false},
+    {"CtrlS_FromTheFindBox", TShortcut::Save, true},
+    {"CtrlShiftS_FromTheFindBox", TShortcut::SaveAs, true},
+    {"CtrlO_FromTheFindBox", TShortcut::Open, true},
+    {"CtrlN_FromTheFindBox", TShortcut::New, true},
+    {"CtrlQ_FromTheFindBox", TShortcut::Exit, true},
+    {"CtrlG_FromTheFindBox", TShortcut::GoToLine, true},
+};
+
+// No plug-in folder: the window comes up without a scan.
+class MenuShortcutTest : public ShortcutsTest, public testing::WithParamInterface<TShortcutCase> {
+ protected:
+  MenuShortcutTest() : ShortcutsTest(TPlugIns::None) {}
+};
+
+TEST_P(MenuShortcutTest, RunsTheMenuCommand) {
+  const TShortcutCase& c = GetParam();
   const TTempFolder folder("quorvel-keys-");
   const std::filesystem::path page = folder.Path() / "page.htm";
   std::ofstream(page, std::ios::binary) << "<p>page</p>";
-  const TCase cases[] = {
-      {"Ctrl+S asks for a name", 'S', [this] { User.FileAnswers.push_back({false, {}}); },
-       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); }, wxMOD_CONTROL},
+  int key = 0;
+  int modifiers = wxMOD_CONTROL;
+  std::function<bool()> ran;
+  switch (c.Command) {
+    case TShortcut::Save:
+      User.FileAnswers.push_back({false, {}});
+      key = 'S';
+      ran = [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); };
+      break;
+    case TShortcut::SaveAs:
       // A saved page's Save asks nothing; Save As asks for a name all the same.
-      {"Ctrl+Shift+S asks for a new name", 'S',
-       [&] {
-         Window->OpenFile(page);
-         User.FileAnswers.push_back({false, {}});
-       },
-       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); },
-       wxMOD_CONTROL | wxMOD_SHIFT},
-      {"Ctrl+O shows the Open dialog", 'O', [this] { User.FileAnswers.push_back({false, {}}); },
-       [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_OPEN); }, wxMOD_CONTROL},
-      {"Ctrl+N asks about the changes", 'N',
-       [this] {
-         Type("<p>typed</p>");
-         User.YesNoAnswers.push_back(IdNo);
-       },
-       [this] { return User.Questions.size() == 1 && Text() == Template; }, wxMOD_CONTROL},
-      {"Ctrl+Q closes the window", 'Q',
-       [this] {
-         Window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-           if (event.GetEventObject() == Window) Destroyed = true;
-           event.Skip();
-         });
-       },
-       [this] { return Destroyed; }, wxMOD_CONTROL},
-      {"Ctrl+G asks for a line", 'G', [this] { User.ModalResults.push_back(wxID_CANCEL); },
-       [this] { return User.ModalDialogs.size() == 1 && User.ModalDialogs[0] == "转到行"; }, wxMOD_CONTROL},
-  };
-  for (const bool inFindBox : {false, true}) {
-    for (const TCase& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (inFindBox ? ", in the Find box" : ", in the source"));
-      TearDown();
-      User = TScriptedInteraction();
-      SetUp();
-      c.Before();
-      if (inFindBox) {
-        Choose(Window->FindItem);
-        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Window->FindDialog->FindText; }));
-      }
-      PressKey(c.Key, c.Modifiers);
-      EXPECT_TRUE(WaitUntil(c.Ran));
-    }
+      Window->OpenFile(page);
+      User.FileAnswers.push_back({false, {}});
+      key = 'S';
+      modifiers |= wxMOD_SHIFT;
+      ran = [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_SAVE); };
+      break;
+    case TShortcut::Open:
+      User.FileAnswers.push_back({false, {}});
+      key = 'O';
+      ran = [this] { return User.FileDialogs.size() == 1 && (User.FileDialogs[0].Style & wxFD_OPEN); };
+      break;
+    case TShortcut::New:
+      Type("<p>typed</p>");
+      User.YesNoAnswers.push_back(IdNo);
+      key = 'N';
+      ran = [this] { return User.Questions.size() == 1 && Text() == Template; };
+      break;
+    case TShortcut::Exit:
+      Window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == Window) Destroyed = true;
+        event.Skip();
+      });
+      key = 'Q';
+      ran = [this] { return Destroyed; };
+      break;
+    case TShortcut::GoToLine:
+      User.ModalResults.push_back(wxID_CANCEL);
+      key = 'G';
+      ran = [this] { return User.ModalDialogs.size() == 1 && User.ModalDialogs[0] == "转到行"; };
+      break;
   }
+  if (c.InFindBox) {
+    Choose(Window->FindItem);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Window->FindDialog->FindText; }));
+  }
+  PressKey(key, modifiers);
+  EXPECT_TRUE(WaitUntil(ran));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuShortcutTest, testing::ValuesIn(ShortcutCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ShortcutsTest, CtrlZTakesBackTypingAndCtrlAltZThePlugInStep) {
   const std::string before = Text();
