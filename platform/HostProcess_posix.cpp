@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -21,7 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -417,10 +417,32 @@ struct TElfKind {
   std::uint16_t Machine = 0;
 };
 
-std::optional<TElfKind> ElfKindOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char header[20] = {};
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+// The first bytes of file, as far as it has them; nothing when it cannot be read. NotRegular
+// is set for a file that is no regular file (a FIFO, a device, a folder): it is not read at all,
+// since reading one can wait for ever and the caller may be the window's thread.
+std::optional<std::string> HeadOfFile(const std::filesystem::path& file, std::size_t size, bool& notRegular) {
+  notRegular = false;
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(size, '\0');
+  struct stat info {};
+  ssize_t n = -1;
+  if (fstat(fd, &info) == 0) {
+    notRegular = !S_ISREG(info.st_mode);
+    if (!notRegular) {
+      do n = pread(fd, head.data(), size, 0);
+      while (n < 0 && errno == EINTR);
+    }
+  }
+  close(fd);
+  if (n < 0) return std::nullopt;
+  head.resize(static_cast<std::size_t>(n));
+  return head;
+}
+
+std::optional<TElfKind> ElfKindOf(const std::string& head) {
+  if (head.size() < 20) return std::nullopt;
+  const auto* header = reinterpret_cast<const unsigned char*>(head.data());
   if (std::memcmp(header, "\x7F" "ELF", 4) != 0) return std::nullopt;
   // e_machine is in the file's own byte order (EI_DATA: 1 little-endian, 2 big-endian).
   const std::uint16_t machine = header[5] == 2 ? static_cast<std::uint16_t>(header[18] << 8 | header[19])
@@ -435,8 +457,14 @@ constexpr std::uint16_t ElfMachineI386 = 3;
 
 std::filesystem::path HostProgramFor(const std::filesystem::path& library) {
   const std::filesystem::path beside = std::filesystem::path(GetExecutablePath()).parent_path();
-  const std::optional<TElfKind> kind = ElfKindOf(library);
-  const std::optional<TElfKind> own = ElfKindOf(GetExecutablePath());
+  bool notRegular = false;
+  const std::optional<std::string> head = HeadOfFile(library, 20, notRegular);
+  // Only a regular file can be a library: anything else has no host.
+  if (notRegular) return {};
+  const std::optional<TElfKind> kind = head ? ElfKindOf(*head) : std::nullopt;
+  bool ownNotRegular = false;
+  const std::optional<std::string> ownHead = HeadOfFile(GetExecutablePath(), 20, ownNotRegular);
+  const std::optional<TElfKind> own = ownHead ? ElfKindOf(*ownHead) : std::nullopt;
   // A library of the editor's own kind, or a file that is no ELF library at all (the host then
   // says it cannot load it), goes to the host built with the editor.
   if (!kind || !own || (kind->Class == own->Class && kind->Machine == own->Machine))

@@ -20,7 +20,9 @@
 #include <string_view>
 #include <thread>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -423,6 +425,42 @@ TEST_F(InvokeTest, UnloadableLibraryOrMissingGetPlugInHtmlGivesTheLoadError) {
   for (const TPlugInInfo& plugIn : unloadable)
     EXPECT_EQ(ErrorOf<TPlugInLoadError>([&] { Invoke(plugIn, "x"); }), "插件加载错误!") << plugIn.FileName;
 }
+
+#ifndef _WIN32
+// A listed library whose file is something else by the time the user chooses it (a FIFO, a
+// folder, a link that goes round in a circle) gives the load error at once: nothing waits on
+// the FIFO for a writer that never comes.
+TEST_F(InvokeTest, ALibraryReplacedByAFifoAFolderOrALinkLoopGivesTheLoadErrorAtOnce) {
+  const std::string dir = FFolder.Dir();
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+  } cases[] = {
+      {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"Loop", [](const std::string& path) { std::filesystem::create_symlink(path, path); }},
+  };
+  for (const auto& c : cases) {
+    const TPlugInInfo plugIn{c.Name, "", std::string(c.Name) + LibrarySuffix()};
+    c.Make(dir + plugIn.FileName);
+    // A host left waiting is stopped, so that the test ends.
+    const auto stopLate = [](std::chrono::milliseconds elapsed, long) {
+      return elapsed > std::chrono::seconds(5) ? TWaitAnswer::Stop : TWaitAnswer::Continue;
+    };
+    auto call = std::async(std::launch::async,
+                           [&] { return ErrorOf<TPlugInLoadError>([&] { Invoke(plugIn, "x", 0, stopLate); }); });
+    if (call.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Lets an editor stuck opening the FIFO go on, so the test ends.
+      const int writer = open((dir + plugIn.FileName).c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      ADD_FAILURE() << c.Name << ": still waiting after 10 s";
+      call.wait();
+      continue;
+    }
+    EXPECT_EQ(call.get(), "插件加载错误!") << c.Name;
+  }
+}
+#endif
 
 TEST_F(InvokeTest, ContractBreachDiscardsTheResultWithAMessageNamingThePlugIn) {
   const TPlugInInfo overrun = Add("OverrunHtml");
