@@ -49,7 +49,8 @@ std::optional<std::string_view> TakeField(std::string_view& rest, std::string_vi
   if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '\n')
     return std::nullopt;
   rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
-  if (rest.size() < length + 1 || rest[length] != '\n') return std::nullopt;
+  // Compared without adding to length, which a damaged file may give as the largest number.
+  if (length >= rest.size() || rest[length] != '\n') return std::nullopt;
   const std::string_view value = rest.substr(0, length);
   rest.remove_prefix(length + 1);
   return value;

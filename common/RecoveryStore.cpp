@@ -86,7 +86,9 @@ std::optional<TLeftCopy> TRecoveryStore::ClaimLeftCopy() {
   std::error_code listing;
   for (fs::directory_iterator it(FFolder, listing), end; !listing && it != end; it.increment(listing)) {
     const fs::path& file = it->path();
-    if (file.extension() != CopySuffix || file == FCopy) continue;
+    // Only a regular file can be a copy: reading a FIFO or a device could hold the start for ever.
+    std::error_code kindError;
+    if (file.extension() != CopySuffix || file == FCopy || !it->is_regular_file(kindError)) continue;
     const std::string name = PathToUtf8(file.stem());
     std::unique_ptr<TFileLock> claim = TFileLock::TryTake(WithSuffix(FFolder, name, LockSuffix));
     if (!claim) continue;  // its editor still runs, or another one is offering it now

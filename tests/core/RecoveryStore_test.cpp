@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "text/CodePage.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +69,14 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
   otherKind.replace(otherKind.find("codepage"), 8, "ebcdic!!");
   EXPECT_FALSE(DecodeRecoveryCopy(otherKind));
   EXPECT_FALSE(DecodeRecoveryCopy("Quorvel recovery copy 3\n" + whole.substr(whole.find('\n') + 1)));
+  // A length beyond the file, the largest one included (one more than it is 0), with the next
+  // field where the value should be.
+  for (const std::string length : {"999999999999", "18446744073709551615", "18446744073709551616"}) {
+    std::string badLength = whole;
+    const std::string field = "name 6\n/p.htm\n";
+    badLength.replace(badLength.find(field), field.size(), "name " + length + "\n");
+    EXPECT_FALSE(DecodeRecoveryCopy(badLength)) << length;
+  }
   for (const char* stamp : {"1765000000", "1765000000 ", " 12", "x 12", "1765000000 12x", "1765000000  12", "??"}) {
     std::string badStamp = whole;
     const std::size_t at = badStamp.find("file ");
@@ -237,6 +247,35 @@ TEST_F(RecoveryStoreTest, TheNewestWholeCopyIsOfferedAndADamagedOneIsLeftAlone) 
 }
 
 #ifndef _WIN32
+#ifndef _WIN32
+// Something at a copy's name that is no file (a FIFO, a link to a device) is passed over without
+// reading it: a read could wait for ever, or never end, before the window shows.
+TEST_F(RecoveryStoreTest, WhatIsNoFileAtACopysNameIsPassedOverUnread) {
+  fs::path left;
+  {
+    TRecoveryStore ended(Folder.Path());
+    ended.Write(Page, ended.Generation());
+    left = ended.CopyFile();
+  }
+  const fs::path fifo = Folder.Path() / "page-2-fifo.recovery";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Folder.Path() / "page-3-device.recovery");
+  TRecoveryStore starting(Folder.Path());
+  auto claim = std::async(std::launch::async, [&] { return starting.ClaimLeftCopy(); });
+  if (claim.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Lets a reader stuck on the FIFO go on, so the test ends.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    claim.wait();
+    FAIL() << "the start waited on a FIFO";
+  }
+  std::optional<TLeftCopy> offered = claim.get();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->File, left);
+  EXPECT_EQ(offered->Copy, Page);
+}
+#endif
+
 TEST(UserStateFolder, IsPrivateToTheUser) {
   const TTempFolder state("quorvel-state-");
   const char* saved = std::getenv("XDG_STATE_HOME");
