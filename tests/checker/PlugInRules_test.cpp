@@ -188,6 +188,10 @@ TEST(LibraryFileRules, AnotherMachineOrFormatIsAnError) {
   EXPECT_EQ(CheckLibraryFile(ReadLibraryFile(elf), own)[0].Text.rfind("built for AArch64, but this editor runs x86-64", 0), 0u);
   EXPECT_EQ(CheckLibraryFile(ReadLibraryFile(PeWithExports(0x8664, {})), own).size(), 1u);
   EXPECT_TRUE(CheckLibraryFile(own, own).empty());
+  // A 32-bit x86 library runs in the editor's i686 host, as an i386 DLL does on Windows.
+  elf[4] = 1;
+  elf[18] = 3;  // i386
+  EXPECT_TRUE(CheckLibraryFile(ReadLibraryFile(elf), own).empty());
 }
 
 TEST(LibraryFileRules, ADamagedExportTableGivesNoNamesAndNoCrash) {

@@ -117,7 +117,11 @@ std::vector<TFinding> CheckLibraryFile(const TLibraryFile& file, const TLibraryF
   }
   const bool bothWindowsX86 = file.Format == TLibraryFile::Pe && own.Format == TLibraryFile::Pe &&
                               (file.Machine == 0x14C || file.Machine == 0x8664);
-  if (file.Format != own.Format || (file.Machine != own.Machine && !bothWindowsX86))
+  // An x86-64 Linux editor runs i386 libraries in its 32-bit host; where that host is missing,
+  // the probe says so.
+  const bool i386OnLinuxX86 = file.Format == TLibraryFile::Elf && own.Format == TLibraryFile::Elf &&
+                              file.Machine == 3 && !file.Is64Bit && own.Machine == 62;
+  if (file.Format != own.Format || (file.Machine != own.Machine && !bothWindowsX86 && !i386OnLinuxX86))
     findings.push_back(Error("built for " + MachineName(file) + (file.Format == TLibraryFile::Pe ? " Windows" : "") +
                              ", but this editor runs " + MachineName(own) + " plug-ins; build it with the " +
                              MachineName(own) + " compiler"));
