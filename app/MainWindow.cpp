@@ -365,9 +365,9 @@ bool TMainWindow::OfferRecovery() {
   switch (FInteraction.AskYesNo(
       wxString::Format(wxString::FromUTF8(RecoverQuestion), wxString::FromUTF8(name)).utf8_string(), RecoverCaption)) {
     case IdYes:
-      // This window's own copy is on the disk before the left one goes.
-      RecoverPage(left->Copy);
-      store->Discard(*left);
+      // This window's own copy is on the disk before the left one goes; without it, the left
+      // one stays.
+      if (RecoverPage(left->Copy)) store->Discard(*left);
       return true;
     case IdNo:
       store->Discard(*left);
@@ -378,7 +378,7 @@ bool TMainWindow::OfferRecovery() {
   }
 }
 
-void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
+bool TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
   if (copy.Utf8Text) {
     // The text as it was typed, in the page's encoding, which cannot hold all of it yet.
     SourceEditor->LoadFileText(TFileText(copy.Bytes), TPageEncoding{TPageEncoding::Utf8, {}, false});
@@ -394,7 +394,7 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
   FFileStamp = copy.FileStamp;
   FFileStampKnown = copy.FileStampKnown;
   SourceEditor->MarkModified();
-  FRecovery->Adopt(copy);
+  const bool adopted = FRecovery->Adopt(copy);
   ShowEncoding();
   ShowTitle();
   ShowCaretPlace();
@@ -404,10 +404,11 @@ void TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
   if (!now) FOverwriteQuestion = TOverwriteQuestion::NotAsked;
   else if (!copy.FileStampKnown) FOverwriteQuestion = TOverwriteQuestion::MaybeChanged;
   else if (now != copy.FileStamp) FOverwriteQuestion = TOverwriteQuestion::Changed;
-  if (FOverwriteQuestion == TOverwriteQuestion::NotAsked) return;
+  if (FOverwriteQuestion == TOverwriteQuestion::NotAsked) return adopted;
   const char* const text =
       FOverwriteQuestion == TOverwriteQuestion::Changed ? RecoveredFileChangedText : RecoveredFileMaybeChangedText;
   FInteraction.ShowMessage(wxString::Format(wxString::FromUTF8(text), WxOfPath(FFileName)).utf8_string());
+  return adopted;
 }
 
 bool TMainWindow::MayOverwriteChangedFile() {

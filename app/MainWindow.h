@@ -235,8 +235,9 @@ class TMainWindow : public wxFrame {
   // Saves the document under a name the user chooses, which becomes the document's file.
   bool SaveDocumentAs();
   // Puts a recovery copy into the editor as a modified page; tells the user when its file was
-  // changed on the disk since, and Save then asks before it overwrites the file.
-  void RecoverPage(const struct TRecoveryCopy& copy);
+  // changed on the disk since, and Save then asks before it overwrites the file. False when the
+  // window could not keep its own copy of the page: the left one must then stay.
+  bool RecoverPage(const struct TRecoveryCopy& copy);
   // Asks whether the file changed on the disk since the recovered page's copy may be overwritten.
   bool MayOverwriteChangedFile();
   // Takes the stamp of the page's file as the window reads or writes it.

@@ -51,12 +51,19 @@ void TRecoveryKeeper::Drop() {
   FCopyMayExist = false;
 }
 
-void TRecoveryKeeper::Adopt(const TRecoveryCopy& copy) {
-  if (!FStore) return;
+bool TRecoveryKeeper::Adopt(const TRecoveryCopy& copy) {
+  if (!FStore) return false;
   JoinWriter();
   FCopyMayExist = true;
-  FStore->Write(copy, FStore->Generation());
   FDue = false;
+  try {
+    FStore->Write(copy, FStore->Generation());
+    return true;
+  } catch (const std::exception& error) {
+    // A full disk, say: the page is the window's all the same; typing tries again.
+    if (FFailed) FFailed(error.what());
+    return false;
+  }
 }
 
 void TRecoveryKeeper::OnTimer() {

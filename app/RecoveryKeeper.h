@@ -52,8 +52,8 @@ class TRecoveryKeeper {
   // The page was saved or given up: its copy goes now, and a write in progress is not kept.
   void Drop();
   // Writes copy as this editor's now, waiting for it: the window took it over from an editor
-  // that ended. Raises TQuorvelError when it cannot be written.
-  void Adopt(const TRecoveryCopy& copy);
+  // that ended. False, with the reason shown as for any copy, when it cannot be written.
+  bool Adopt(const TRecoveryCopy& copy);
 
   // Null where nothing is kept.
   TRecoveryStore* Store() const { return FStore.get(); }

@@ -25,6 +25,7 @@
 #else
 #include <gdk/gdkx.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,6 +360,49 @@ TEST_F(RecoveryTest, SaveAsksBeforeARecoveredPageOverwritesAFileChangedSince) {
     EXPECT_EQ(ReadAll(page), left.Bytes + "<p>more</p>");
   }
 }
+
+#ifndef _WIN32
+// Where the window cannot write its own copy of a recovered page (a full disk; here a file size
+// limit below the copy's), the page still comes back whole: the title names it, the file
+// changed since is told of and Save asks before overwriting it, the failure is noted, and the
+// left copy stays on the disk, being the only one.
+TEST_F(RecoveryTest, ARecoveredPageWhoseCopyCannotBeWrittenKeepsTheLeftCopyAndTheQuestion) {
+  const fs::path page = Pages.Path() / PathFromUtf8("首页.htm");
+  WritePage(page, GbPage);
+  const TRecoveryCopy left{page, TPageEncoding{}, false, GbPage + "<p>unsaved</p>", FileStampOf(page)};
+  const fs::path leftFile = LeaveCopy(Folder, left);
+  const std::string newer = "<p>newer, by another program</p>\r\n";
+  WritePage(page, newer);
+  User.YesNoAnswers.push_back(IdYes);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{fs::file_size(leftFile) - 1, limit.rlim_max};
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool recovered = false;
+  const std::string error = [&]() -> std::string {
+    try {
+      recovered = Window->OfferRecovery();
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(recovered);
+  EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, left.Bytes);
+  EXPECT_EQ(Window->GetTitle().utf8_string(), "首页.htm* - Quorvel");
+  EXPECT_NE(Window->StatusBar->GetStatusText(0).utf8_string().find("无法保存恢复副本"), std::string::npos);
+  EXPECT_EQ(DecodeRecoveryCopy(ReadAll(leftFile)), left) << "the only copy on the disk went";
+  ASSERT_EQ(User.Messages.size(), 1u);
+  EXPECT_NE(User.Messages[0].find("已在磁盘上被修改"), std::string::npos) << User.Messages[0];
+  User.YesNoAnswers.push_back(IdNo);
+  Choose(Window->SaveItem);
+  EXPECT_EQ(ReadAll(page), newer) << "the newer file was overwritten without a question";
+}
+#endif
 
 // The window's copy records the file as the window opened it, whatever happens to it later.
 TEST_F(RecoveryTest, TheCopyRecordsTheFileAsTheWindowOpenedIt) {
