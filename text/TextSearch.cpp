@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "text/TextLines.h"
@@ -55,43 +56,125 @@ bool IsPairAt(std::wstring_view text, std::size_t i) {
 const std::wstring AnyPair = std::wstring(L"[") + wchar_t(0xD800) + L'-' + wchar_t(0xDBFF) + L"][" + wchar_t(0xDC00) +
                              L'-' + wchar_t(0xDFFF) + L"]";
 
-// A class's members split into the characters beyond the basic plane it names alone (not as a
-// range's end) and the rest of it.
+char32_t PairValue(std::wstring_view text, std::size_t i) {
+  return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+}
+
+// One member of a class at its start: how many units it takes and the character it names;
+// none for a class escape (\d, \w, ...). Only whether a character lies beyond the basic plane,
+// or before the halves, matters for a range's start, so an escape of one character counts as
+// the unit escaped.
+struct TClassAtom {
+  std::size_t Length;
+  std::optional<char32_t> Value;
+};
+
+TClassAtom ClassAtomAt(std::wstring_view body, std::size_t i) {
+  if (IsPairAt(body, i)) return {2, PairValue(body, i)};
+  if (body[i] != L'\\' || i + 1 >= body.size()) return {1, static_cast<char32_t>(body[i])};
+  if (IsPairAt(body, i + 1)) return {3, PairValue(body, i + 1)};
+  const wchar_t escaped = body[i + 1];
+  const auto hex = [&](std::size_t digits) -> std::optional<char32_t> {
+    if (i + 2 + digits > body.size()) return std::nullopt;
+    char32_t value = 0;
+    for (std::size_t d = 0; d < digits; ++d) {
+      const wchar_t c = body[i + 2 + d];
+      const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                        : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<char32_t>(digit);
+    }
+    return value;
+  };
+  if (escaped == L'u')
+    if (const auto value = hex(4)) return {6, value};
+  if (escaped == L'x')
+    if (const auto value = hex(2)) return {4, value};
+  if (std::wstring_view(L"dDwWsS").find(escaped) != std::wstring_view::npos) return {2, std::nullopt};
+  return {2, static_cast<char32_t>(escaped)};
+}
+
+// A class's members sorted for text in UTF-16 units: the characters beyond the basic plane it
+// takes, as ranges, and the rest of it, which names units of the basic plane only.
 struct TClassMembers {
-  std::vector<std::wstring> Pairs;
+  std::vector<std::pair<char32_t, char32_t>> Beyond;
+  bool EveryBeyond = false;  // \w (every such character is a word's), \D or \S
   std::wstring Rest;
 };
+
+// A range with an end beyond the basic plane: its part within the plane (without the halves)
+// to the rest, the part beyond it as a range of its own.
+void AddRange(TClassMembers& members, std::wstring_view firstText, char32_t first, char32_t last) {
+  if (first > last) {
+    members.Rest += L"b-a";  // refused by the compiler as the range written would be
+    return;
+  }
+  if (first <= 0xFFFF) {
+    members.Rest.append(firstText);
+    if (first < 0xD800) members.Rest += std::wstring(L"-") + wchar_t(0xD7FF) + wchar_t(0xE000);
+    members.Rest += std::wstring(L"-") + wchar_t(0xFFFF);
+  }
+  members.Beyond.emplace_back(std::max<char32_t>(first, 0x10000), last);
+}
 
 TClassMembers MembersOf(std::wstring_view body) {
   TClassMembers members;
   for (std::size_t i = 0; i < body.size();) {
-    const bool inRange = (i > 0 && body[i - 1] == L'-') || (i + 2 < body.size() && body[i + 2] == L'-');
-    if (IsPairAt(body, i) && !inRange) {
-      members.Pairs.emplace_back(body.substr(i, 2));
-      i += 2;
+    const TClassAtom first = ClassAtomAt(body, i);
+    const std::size_t next = i + first.Length;
+    if (!first.Value) {
+      const wchar_t escaped = body[i + 1];
+      members.EveryBeyond = members.EveryBeyond || escaped == L'w' || escaped == L'D' || escaped == L'S';
+      members.Rest.append(body.substr(i, first.Length));
+      i = next;
       continue;
     }
-    const std::size_t length = body[i] == L'\\' && i + 1 < body.size() ? 2 : 1;
-    members.Rest.append(body.substr(i, length));
-    i += length;
+    if (next + 1 < body.size() && body[next] == L'-') {
+      const TClassAtom last = ClassAtomAt(body, next + 1);
+      const std::size_t end = next + 1 + last.Length;
+      if (last.Value && (*first.Value > 0xFFFF || *last.Value > 0xFFFF))
+        AddRange(members, body.substr(i, first.Length), *first.Value, *last.Value);
+      else  // within the basic plane (or for the compiler to refuse): as written
+        members.Rest.append(body.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (*first.Value > 0xFFFF) members.Beyond.emplace_back(*first.Value, *first.Value);
+    else members.Rest.append(body.substr(i, first.Length));
+    i = next;
   }
   return members;
 }
 
-// A class as alternatives: its pairs whole, then the rest of it. Negated: a pair that is none
-// of its pairs, or a character that is no half and none of the rest.
-std::wstring ClassForUtf16(std::wstring_view body, bool negated) {
-  const TClassMembers members = MembersOf(body);
-  std::wstring pairs;
-  for (const std::wstring& pair : members.Pairs) pairs += (pairs.empty() ? L"" : L"|") + pair;
-  if (negated) {
-    const std::wstring notPairs = pairs.empty() ? std::wstring() : L"(?!" + pairs + L")";
-    return L"(?:" + notPairs + AnyPair + L"|[^" + members.Rest + wchar_t(0xD800) + L'-' + wchar_t(0xDFFF) + L"])";
-  }
-  if (pairs.empty()) return L"[" + std::wstring(body) + L"]";
-  return L"(?:" + pairs + (members.Rest.empty() ? L"" : L"|[" + members.Rest + L"]") + L")";
+// The characters [first, last] beyond the basic plane as alternatives of their halves.
+std::wstring PairsOf(char32_t first, char32_t last) {
+  const auto high = [](char32_t c) { return static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)); };
+  const auto low = [](char32_t c) { return static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)); };
+  const auto span = [](wchar_t from, wchar_t to) { return std::wstring(L"[") + from + L'-' + to + L']'; };
+  if (high(first) == high(last)) return high(first) + span(low(first), low(last));
+  std::wstring out = high(first) + span(low(first), wchar_t(0xDFFF));
+  if (high(first) + 1 < high(last))
+    out += L"|" + span(static_cast<wchar_t>(high(first) + 1), static_cast<wchar_t>(high(last) - 1)) +
+           span(wchar_t(0xDC00), wchar_t(0xDFFF));
+  return out + L"|" + high(last) + span(wchar_t(0xDC00), low(last));
 }
 
+// A class as alternatives: the characters beyond the basic plane it takes, as pairs whole, then
+// the rest of it. Negated: a pair that is none of its pairs, or a unit that is no half and none
+// of the rest.
+std::wstring ClassForUtf16(std::wstring_view body, bool negated) {
+  const TClassMembers members = MembersOf(body);
+  std::wstring beyond;
+  for (const auto& [first, last] : members.Beyond) beyond += (beyond.empty() ? L"" : L"|") + PairsOf(first, last);
+  if (members.EveryBeyond) beyond = AnyPair;
+  if (negated) {
+    const std::wstring rest = L"[^" + members.Rest + wchar_t(0xD800) + L'-' + wchar_t(0xDFFF) + L"]";
+    if (members.EveryBeyond) return rest;
+    return L"(?:" + (beyond.empty() ? std::wstring() : L"(?!" + beyond + L")") + AnyPair + L"|" + rest + L")";
+  }
+  if (beyond.empty()) return L"[" + members.Rest + L"]";
+  return L"(?:" + beyond + (members.Rest.empty() ? L"" : L"|[" + members.Rest + L"]") + L")";
+}
 
 // The end of the line that starts at start: the offset of its line break, or the text's end.
 std::size_t LineEnd(std::string_view text, std::size_t start) {
@@ -129,6 +212,8 @@ std::wstring PatternForUtf16(std::wstring_view pattern) {
       const wchar_t escaped = pattern[i + 1];
       if (escaped == L'D' || escaped == L'S') {
         out += ClassForUtf16(escaped == L'D' ? L"\\d" : L"\\s", true);
+      } else if (escaped == L'w') {
+        out += ClassForUtf16(L"\\w", false);
       } else if (IsPairAt(pattern, i + 1)) {
         out += L"(?:" + std::wstring(pattern.substr(i + 1, 2)) + L")";
         ++i;
@@ -281,14 +366,11 @@ bool TRegexSearch::InsideCharacter(std::size_t index) const {
 }
 
 TTextMatch TRegexSearch::ToMatch(const std::wsmatch& m) const {
-  // Where wide characters have 16 bits, a pattern such as "." or "\w" takes the first half of
-  // a character beyond the basic plane: a range that ends inside a character takes it whole,
-  // instead of becoming an empty range before it.
+  // Where wide characters have 16 bits, the pattern takes a character beyond the basic plane
+  // whole (PatternForUtf16): a match ends on a character's edge.
   const auto range = [&](std::wstring::const_iterator first, std::wstring::const_iterator second) {
-    const auto start = static_cast<std::size_t>(first - FWide.cbegin());
-    auto end = static_cast<std::size_t>(second - FWide.cbegin());
-    if (end > start && InsideCharacter(end)) ++end;
-    return std::pair{FOffsets[start], FOffsets[end]};
+    return std::pair{FOffsets[static_cast<std::size_t>(first - FWide.cbegin())],
+                     FOffsets[static_cast<std::size_t>(second - FWide.cbegin())]};
   };
   TTextMatch match;
   std::tie(match.Start, match.End) = range(m[0].first, m[0].second);

@@ -41,10 +41,10 @@ struct TSearchTraits : std::regex_traits<wchar_t> {
 bool IsWordCharacter(char32_t c);
 
 // The wide pattern for text held in UTF-16 units (wide characters of 16 bits, as on Windows),
-// where a character beyond the basic plane is a pair of halves: ".", a negated class ("[^a]",
-// \D, \S) and a class that names such a character take the pair whole, never one half, and a
-// quantifier after such a character repeats it whole. Ranges that end in such a character
-// stay as they are. Every other part of the pattern is kept.
+// where a character beyond the basic plane is a pair of halves: ".", \w, \D, \S and every
+// class that takes such a character (a negated one, one that names it, a range that reaches it,
+// one with \w, \D or \S) take the pair whole, never one half, and a quantifier after such a
+// character repeats it whole. Every other part of the pattern is kept.
 std::wstring PatternForUtf16(std::wstring_view pattern);
 
 // A line too long for a pattern the recursive matcher must run; the message says so.

@@ -67,7 +67,10 @@ TEST(TextSearch, FindsCharactersAtTheirBytePlacesBothWays) {
 TEST(TextSearch, PatternForUtf16TakesACharacterBeyondTheBasicPlaneWhole) {
   // Text in UTF-16 units, as wide text is on Windows, made here on every system: "😀" and "😁"
   // are a pair of halves each.
-  const std::wstring grin = {wchar_t(0xD83D), wchar_t(0xDE00)}, beam = {wchar_t(0xD83D), wchar_t(0xDE01)};
+  const auto pair = [](char32_t c) {
+    return std::wstring{wchar_t(0xD800 + ((c - 0x10000) >> 10)), wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+  };
+  const std::wstring grin = pair(0x1F600), beam = pair(0x1F601), han = pair(0x20000), han2 = pair(0x20001);
   struct TCase {
     const char* Name;
     std::wstring Pattern, Text;
@@ -83,6 +86,16 @@ TEST(TextSearch, PatternForUtf16TakesACharacterBeyondTheBasicPlaneWhole) {
       {"repeated", grin + L"{2}", grin + grin, {{0, 4}}},
       {"escaped and repeated", L"\\" + grin + L"+", grin + grin, {{0, 4}}},
       {"other parts kept", L"(a|[b-c])\\.[^]", L"c.x", {{0, 3}}},
+      // Every character beyond the basic plane is a word's, never a digit or a space.
+      {"word character", L"^\\w$", grin, {{0, 2}}},
+      {"class with a word character", L"[\\w]", grin, {{0, 2}}},
+      {"negated class with a word character", L"[^\\w\\s]", grin + L" x", {}},
+      {"negated class of spaces", L"[^\\S]", L" " + grin, {{0, 1}}},
+      // A range that reaches beyond the basic plane takes what lies between its ends only.
+      {"range from the basic plane", L"[a-" + grin + L"]", beam + grin + L"b", {{2, 2}, {4, 1}}},
+      {"range between two", L"[" + grin + L"-" + beam + L"]x", L"x" + beam + L"x", {{1, 3}}},
+      {"range across halves", L"[" + grin + L"-" + han + L"]", L"b" + han2 + han + grin, {{3, 2}, {5, 2}}},
+      {"negated range", L"[^" + grin + L"-" + han + L"]", han + han2 + grin, {{2, 2}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
