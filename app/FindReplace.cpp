@@ -171,8 +171,8 @@ class TFindWalk {
     if (FFrom == FTo) {
       if (FWrapped) return FEnded = true;
       FWrapped = true;
-      // The regular expressions' backward search takes matches that start at length too.
-      FFrom = FForward ? 0 : FLength;
+      // Backwards from beyond the end: a regular expression's empty match at the very end counts.
+      FFrom = FForward ? 0 : FLength + 1;
       FTo = FForward ? std::min(FSelEnd + 1, FLength) : FSelStart;
       return false;
     }

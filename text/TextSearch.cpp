@@ -424,9 +424,12 @@ std::optional<TTextMatch> TRegexSearch::FindForward(std::string_view text, std::
 }
 
 std::optional<TTextMatch> TRegexSearch::FindBackward(std::string_view text, std::size_t from, std::size_t to) const {
-  from = std::min(from, text.size());
+  // As forward: an empty match at the text's end counts when a last line without a line break
+  // ends there, for a search from beyond it.
+  const bool openLastLine = !text.empty() && text.back() != '\n' && text.back() != '\r';
+  from = std::min(from, text.size() + (openLastLine ? 1 : 0));
   std::vector<TTextMatch> found;
-  std::size_t line = LineStart(text, from);
+  std::size_t line = LineStart(text, std::min(from, text.size()));
   while (true) {
     MatchesInLine(text, line, LineEnd(text, line), [&](std::size_t start) { return start < from && start >= to; },
                   false, found);

@@ -70,7 +70,8 @@ class TRegexSearch {
   // recursive search, which a long line would overflow the stack of: on lines longer than
   // MaxRecursiveLine characters it raises TLineTooLongError. Every other pattern runs on any line.
   std::optional<TTextMatch> FindForward(std::string_view text, std::size_t from, std::size_t to) const;
-  // The last match that starts in [to, from) (from > to: the search runs back from from).
+  // The last match that starts in [to, from) (from > to: the search runs back from from);
+  // from = text.size() + 1 takes in an empty match at the text's end, as forward.
   std::optional<TTextMatch> FindBackward(std::string_view text, std::size_t from, std::size_t to) const;
 
   // The replacement for match, with $1 to $9 and \1 to \9 standing for the groups and $& for the

@@ -116,6 +116,13 @@ TEST(TextSearch, RangeLimitsWhereAMatchMayStart) {
   EXPECT_EQ(search.FindBackward(text, 6, 0)->Start, 3u);
   EXPECT_FALSE(search.FindBackward(text, 3, 1));
   EXPECT_FALSE(search.FindForward(text, 8, 8));
+  // One past the end takes in an empty match at the end of a last line without a break, both
+  // ways; a final break makes no line after it.
+  const TRegexSearch end("$", true, false);
+  EXPECT_EQ(end.FindForward("ab\ncd", 3, 6)->Start, 5u);
+  EXPECT_EQ(end.FindBackward("ab\ncd", 6, 0)->Start, 5u);
+  EXPECT_EQ(end.FindBackward("ab\ncd", 5, 0)->Start, 2u);
+  EXPECT_EQ(end.FindBackward("ab\n", 4, 0)->Start, 2u);
 }
 
 // Replace All searches a long line in short stretches, one object for the whole walk: each

@@ -408,6 +408,20 @@ TEST_F(FindReplaceTest, FindToAFarMatchGivesWayToEventsAndToAChange) {
   }
 }
 
+TEST_F(FindReplaceTest, FindPreviousTakesAnEmptyMatchAtTheVeryEnd) {
+  // The last line has no line break: its end is a match of "$", last of all, both ways.
+  Window->SourceEditor->SetWholeText(TPageText("ab\r\ncd"));
+  Ask("$", false, false, true).Hide();
+  Window->SourceEditor->GotoPos(0);
+  Choose(Window->FindPreviousItem);
+  EXPECT_EQ(Selected(), (TMatch{6, 0}));
+  EXPECT_EQ(Note(), "已到文档开头，从末尾继续查找");
+  Choose(Window->FindPreviousItem);
+  EXPECT_EQ(Selected(), (TMatch{2, 0}));
+  Choose(Window->FindNextItem);
+  EXPECT_EQ(Selected(), (TMatch{6, 0}));
+}
+
 TEST_F(FindReplaceTest, GoToLineTakesTheNumberTypedKeptInsideThePage) {
   Window->SourceEditor->SetWholeText(TPageText("one\r\ntwo\r\nthree\r\nfour\r\n"));  // five lines, the last empty
   struct TCase {
