@@ -213,18 +213,13 @@ TFindOutcome EndFind(wxStyledTextCtrl& editor, const TFindWalk& walk) {
 
 }  // namespace
 
-TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward) {
-  TFindWalk walk(editor, options, forward);
-  while (!walk.Step()) {
-  }
-  return EndFind(editor, walk);
-}
-
 TFindJob::TFindJob(TSourceEditor& editor, const TSearchOptions& options, bool forward)
     : FEditor(editor),
       FOptions(options),
       FForward(forward),
       FChanges(editor.ChangeCount()),
+      FSelStart(editor.GetSelectionStart()),
+      FSelEnd(editor.GetSelectionEnd()),
       FWalk(std::make_unique<TFindWalk>(editor, FOptions, forward)) {}
 
 TFindJob::~TFindJob() = default;
@@ -236,6 +231,7 @@ bool TFindJob::Asks(const TSearchOptions& options, bool forward) const {
 
 TFindJob::TState TFindJob::Search(std::chrono::steady_clock::time_point deadline) {
   if (FEditor.ChangeCount() != FChanges) return TState::Cancelled;
+  if (FEditor.GetSelectionStart() != FSelStart || FEditor.GetSelectionEnd() != FSelEnd) return TState::Left;
   do {
     if (FWalk->Step()) {
       FOutcome = EndFind(FEditor, *FWalk);
@@ -245,24 +241,19 @@ TFindJob::TState TFindJob::Search(std::chrono::steady_clock::time_point deadline
   return TState::Searching;
 }
 
-TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool& replaced) {
-  replaced = false;
-  if (options.Text.empty()) return TFindOutcome::NotFound;
-  {
-    TEditorSearch search(editor, options);
-    const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
-    // The match that starts at the selection must be the selection. An empty match is the caret
-    // itself, where Find left it.
-    const std::optional<TTextMatch> match = search.Find(start, start + 1);
-    if (match && static_cast<int>(match->Start) == start && static_cast<int>(match->End) == end) {
-      const std::string put = search.Replacement(*match);
-      ReplaceRange(editor, start, end, put);
-      const int after = start + static_cast<int>(put.size());
-      editor.SetSelection(after, after);
-      replaced = true;
-    }
-  }
-  return FindInEditor(editor, options, true);
+bool ReplaceSelectedMatch(wxStyledTextCtrl& editor, const TSearchOptions& options) {
+  if (options.Text.empty()) return false;
+  TEditorSearch search(editor, options);
+  const int start = editor.GetSelectionStart(), end = editor.GetSelectionEnd();
+  // The match that starts at the selection must be the selection. An empty match is the caret
+  // itself, where Find left it.
+  const std::optional<TTextMatch> match = search.Find(start, start + 1);
+  if (!match || static_cast<int>(match->Start) != start || static_cast<int>(match->End) != end) return false;
+  const std::string put = search.Replacement(*match);
+  ReplaceRange(editor, start, end, put);
+  const int after = start + static_cast<int>(put.size());
+  editor.SetSelection(after, after);
+  return true;
 }
 
 TReplaceAllJob::TReplaceAllJob(TSourceEditor& editor, const TSearchOptions& options)

@@ -33,26 +33,24 @@ struct TSearchOptions {
 
 enum class TFindOutcome { Found, FoundAfterWrap, NotFound };
 
-// Selects the next match after the selection (forward) or the one before it, going round the
-// end of the text once. An empty text finds nothing.
-TFindOutcome FindInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool forward);
-
-// Find Next or Find Previous in slices between the window's events, as Replace All gathers its
-// matches: each slice searches a stretch of the text at a time, so that a search to a far match
-// on a large page does not hold the window. The match is selected when found; the text must not
-// change meanwhile: a change by the user (ChangeCount) ends the search with nothing selected. A
-// pattern that does not compile raises TBadPatternError when the job is made; a line too long
-// for the pattern raises TLineTooLongError in Search.
+// Find Next, Find Previous and Replace's search for the next match in slices between the
+// window's events, as Replace All gathers its matches: each slice searches a stretch of the text
+// at a time, so that a search to a far match on a large page does not hold the window. The
+// match is selected when found; the text must not change meanwhile: a change by the user
+// (ChangeCount) ends the search with nothing selected. A pattern that does not compile raises
+// TBadPatternError when the job is made; a line too long for the pattern raises
+// TLineTooLongError in Search.
 class TFindJob {
  public:
-  enum class TState { Searching, Ended, Cancelled };
+  enum class TState { Searching, Ended, Cancelled, Left };
 
   TFindJob(TSourceEditor& editor, const TSearchOptions& options, bool forward);
   ~TFindJob();
 
   // Searches until deadline (at least one stretch); Ended once the search is over, the match
   // selected and Outcome saying how it went; Cancelled once the text has changed since the job
-  // began.
+  // began; Left once the user has moved the caret or the selection elsewhere, where the search
+  // must not take them away from.
   TState Search(std::chrono::steady_clock::time_point deadline);
   TFindOutcome Outcome() const { return FOutcome; }
   // Whether the job searches for what options and forward ask for.
@@ -65,13 +63,15 @@ class TFindJob {
   const TSearchOptions FOptions;
   const bool FForward;
   const std::uint64_t FChanges;
+  const int FSelStart, FSelEnd;
   std::unique_ptr<TFindWalk> FWalk;
   TFindOutcome FOutcome = TFindOutcome::NotFound;
 };
 
-// Replaces the selection when it is a match, then selects the next one. The outcome is that of
-// the search for the next one; replaced says whether a replacement was made.
-TFindOutcome ReplaceInEditor(wxStyledTextCtrl& editor, const TSearchOptions& options, bool& replaced);
+// Replace's first half: replaces the selection when it is a match (an empty text matches
+// nothing) and leaves the caret after the replacement; says whether it replaced. A TFindJob
+// then selects the next match.
+bool ReplaceSelectedMatch(wxStyledTextCtrl& editor, const TSearchOptions& options);
 
 // Replace All in slices between the window's events, so that a large page does not hold the
 // window: Gather collects the matches and builds the replaced stretch from the first to the last

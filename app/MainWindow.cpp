@@ -505,6 +505,7 @@ void TMainWindow::NewDocument() {
   // The template is in the document code page.
   SourceEditor->SetEncoding(TPageEncoding{});
   SourceEditor->SetWholeText(TPageText(NewPageTemplate.GetText()));
+  DropSearches();
   ShowEncoding();
   UndoItem->Enable(false);
   FUndoStack->Clear();
@@ -777,6 +778,7 @@ void TMainWindow::OpenFile(const std::filesystem::path& path) {
   TFileText bytes(LoadFileBytes(path));
   const TPageEncoding encoding = DetectPageEncoding(bytes.View());
   SourceEditor->LoadFileText(std::move(bytes), encoding);
+  DropSearches();
   ShowEncoding();
   FFileName = path;
   KeepFileStamp(path);

@@ -227,6 +227,13 @@ class TMainWindow : public wxFrame {
   void ContinueReplaceAll();
   // A note of the search's in the status bar's hint field.
   void ShowNote(const std::string& note);
+  // End the search or Replace All still running, if any, and its note: another command takes
+  // its place.
+  void StopFind();
+  void StopReplaceAll();
+  // Ends a search or Replace All still running over a page that another one replaces (Open,
+  // New): nothing was cancelled that the user could go on with, so nothing is said.
+  void DropSearches();
   // The plug-in's call and its pieces, in the document code page, for the selected piece of
   // the page; nothing when the call changes nothing.
   std::optional<TPagePieces> CallPlugIn(const TPlugInInfo& plugIn, const TPageText& selected);

@@ -50,6 +50,24 @@ void TMainWindow::ShowFindDialog(bool replace) {
 
 void TMainWindow::ShowNote(const std::string& note) { StatusBar->SetStatusText(wxString::FromUTF8(note)); }
 
+void TMainWindow::StopFind() {
+  if (FFind == nullptr) return;
+  FFind.reset();
+  // The note that it runs goes with it; another note shown meanwhile stays.
+  if (StatusBar->GetStatusText(0).utf8_string() == FindingNote) ShowNote("");
+}
+
+void TMainWindow::StopReplaceAll() {
+  if (FReplaceAll == nullptr) return;
+  FReplaceAll.reset();
+  if (StatusBar->GetStatusText(0).utf8_string() == ReplacingNote) ShowNote("");
+}
+
+void TMainWindow::DropSearches() {
+  StopFind();
+  StopReplaceAll();
+}
+
 void TMainWindow::SearchStarts() {
   if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
   // The match shown is where the user goes now: a jump still waiting for the layout (Go to line,
@@ -65,7 +83,7 @@ void TMainWindow::FindAgain(bool forward) {
   // the next match.
   if (FFind != nullptr && FFind->Asks(options, forward)) return;
   SearchStarts();
-  FFind.reset();  // first: a pattern that does not compile leaves none running
+  StopFind();  // first: a pattern that does not compile leaves none running
   FFind = std::make_unique<TFindJob>(*SourceEditor, options, forward);
   ContinueFind();
 }
@@ -79,6 +97,11 @@ void TMainWindow::ContinueFind() {
       case TFindJob::TState::Cancelled:
         FFind.reset();
         ShowNote(FindCancelledNote);
+        return;
+      case TFindJob::TState::Left:
+        // The user went elsewhere: the search gives way, its note with it.
+        FFind.reset();
+        ShowNote("");
         return;
       case TFindJob::TState::Ended: break;
     }
@@ -95,15 +118,17 @@ void TMainWindow::ContinueFind() {
 void TMainWindow::ReplaceOnce() {
   // Replace shows the next match for the user to judge: from the preview the source comes back.
   SearchStarts();
-  FFind.reset();  // the search in progress gives way to this one
+  StopFind();  // the search in progress gives way to this one
   const TSearchOptions options = FindDialog->Options();
-  bool replaced = false;
-  ShowNote(OutcomeNote(ReplaceInEditor(*SourceEditor, options, replaced), true, options.Text));
+  ReplaceSelectedMatch(*SourceEditor, options);
+  // The next match is looked for as Find Next looks, between the window's events.
+  FFind = std::make_unique<TFindJob>(*SourceEditor, options, true);
+  ContinueFind();
 }
 
 void TMainWindow::ReplaceAll() {
-  FFind.reset();
-  FReplaceAll.reset();  // first: a pattern that does not compile leaves none running
+  StopFind();
+  StopReplaceAll();  // first: a pattern that does not compile leaves none running
   FReplaceAll = std::make_unique<TReplaceAllJob>(*SourceEditor, FindDialog->Options());
   ContinueReplaceAll();
 }
@@ -141,6 +166,9 @@ void TMainWindow::OnGoToLine(wxObject*) {
   if (Tabs->GetSelection() != 0) Tabs->SetSelection(0);
   TGoToLineDialog dialog(this, SourceEditor->CaretLine(), SourceEditor->GetLineCount());
   if (FInteraction.ShowModal(dialog) != wxID_OK || dialog.Line() == 0) return;
+  // The line asked for is where the user goes: a search still on its way gives way at once,
+  // since the jump may wait for the layout and the search's match must not come after it.
+  StopFind();
   // On a large page the jump waits for the layout to reach the line.
   const long line = std::clamp<long>(dialog.Line(), 1, SourceEditor->GetLineCount());
   SourceEditor->WhenLaidOutTo(static_cast<int>(line - 1), [this, line] { GoToLineInEditor(*SourceEditor, line); });

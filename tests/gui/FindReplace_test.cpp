@@ -316,9 +316,10 @@ TEST_F(FindReplaceTest, ReplaceAllWaitsUnderADialogAndOpenEndsIt) {
   EXPECT_EQ(underDialog, page);
   EXPECT_TRUE(User.Questions.empty());
   EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, "<p>other</p>");
-  for (int pass = 0; pass < 10 && Window->ReplaceAllRunning(); ++pass) wxTheApp->ProcessIdle();
+  // The replacement over the page dropped ends with it, nothing said.
   EXPECT_FALSE(Window->ReplaceAllRunning());
-  EXPECT_EQ(Note(), "文本已改变，全部替换已取消");
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(Note(), "");
 }
 
 TEST_F(FindReplaceTest, ReplaceAllThatFailsInALaterSliceSaysSoOnceAndChangesNothing) {
@@ -374,6 +375,9 @@ TEST_F(FindReplaceTest, FindToAFarMatchGivesWayToEventsAndToAChange) {
   Window->SearchSlice = std::chrono::milliseconds(0);
   const std::string typed = page + "x\r\n";
   const int afterTyped = static_cast<int>(page.size()) + 1;
+  Choose(Window->NewItem);
+  const std::string newPage = Text();
+  const TMatch newCaret = Selected();
   struct TCase {
     const char* Name;
     int Caret;
@@ -387,6 +391,17 @@ TEST_F(FindReplaceTest, FindToAFarMatchGivesWayToEventsAndToAChange) {
        "已到文档开头，从末尾继续查找", page},
       {"round the end", second + 6, [] {}, {first, 6}, "已到文档末尾，从开头继续查找", page},
       {"typing ends it", 0, [this] { Type("x"); }, {afterTyped, 0}, "文本已改变，查找已取消", typed},
+      // The user's own move is where they are: the search does not take them away from it.
+      {"moving the caret ends it, nothing said", 0, [this] { Window->SourceEditor->GotoPos(5); }, {5, 0}, "", page},
+      {"a new page ends it, nothing said", 0, [this] { Choose(Window->NewItem); }, newCaret, "", newPage},
+      {"a search that cannot start ends it, its note too", 0,
+       [this] {
+         Ask("(", false, false, true).Hide();
+         Choose(Window->FindNextItem);
+         EXPECT_EQ(User.Errors.size(), 1u);
+         User.Errors.clear();
+       },
+       {0, 0}, "", page},
   };
   for (const bool regex : {false, true}) {
     for (const TCase& c : cases) {
@@ -406,6 +421,31 @@ TEST_F(FindReplaceTest, FindToAFarMatchGivesWayToEventsAndToAChange) {
       EXPECT_TRUE(Text() == c.Text);
     }
   }
+}
+
+TEST_F(FindReplaceTest, ReplaceLooksForTheNextMatchBetweenEvents) {
+  // "td" twice, far apart: Replace's search for the next one goes a stretch at each pass.
+  std::string page = "<td>\r\n";
+  for (int i = 0; i < 12000; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+  const int second = static_cast<int>(page.size()) + 1;
+  page += "<td>\r\n";
+  Window->SourceEditor->SetWholeText(TPageText(page));
+  Window->SourceEditor->GotoPos(3);
+  Window->SearchSlice = std::chrono::milliseconds(0);
+  TFindDialog& box = Ask("td", true, false, false, true, "th");
+  // The caret is no match: nothing is replaced, and the search for one goes round the end.
+  Press(box.ReplaceButton);
+  EXPECT_TRUE(Window->FindRunning());
+  EXPECT_EQ(Note(), "正在查找…");
+  for (int pass = 0; pass < 1000 && Window->FindRunning(); ++pass) wxTheApp->ProcessIdle();
+  EXPECT_EQ(Selected(), (TMatch{second, 2}));
+  EXPECT_EQ(Note(), "");
+  Press(box.ReplaceButton);
+  EXPECT_TRUE(Window->FindRunning());
+  for (int pass = 0; pass < 1000 && Window->FindRunning(); ++pass) wxTheApp->ProcessIdle();
+  EXPECT_EQ(Selected(), (TMatch{1, 2}));
+  EXPECT_EQ(Note(), "已到文档末尾，从开头继续查找");
+  EXPECT_EQ(Text().substr(static_cast<std::size_t>(second) - 1), "<th>\r\n");
 }
 
 TEST_F(FindReplaceTest, FindPreviousTakesAnEmptyMatchAtTheVeryEnd) {
