@@ -82,8 +82,9 @@ bool TPreviewBrowser::Shows(const std::string& url) {
     FWebView->CallAfter([this, place = std::move(place)] { Navigate(place); });
     return false;
   }
-  // Opened once the view's own handling of the link is over.
-  if (FLinkOpener) wxTheApp->CallAfter([opener = FLinkOpener, url] { opener(url); });
+  // Opened once the view's own handling of the link is over; a page's script clicks its links
+  // too, unasked, so only what a browser shows goes out.
+  if (FLinkOpener && LinkForDesktop(url)) wxTheApp->CallAfter([opener = FLinkOpener, url] { opener(url); });
   return false;
 }
 

@@ -46,7 +46,8 @@ class TPreviewBrowser {
   void SetPageUrl(std::string pageUrl) { FPageUrl = std::move(pageUrl); }
   // Whether the view may go to url: the preview's own places. A link to the saved page itself
   // is refused and the view goes, later, to the same place in the preview; any other url is
-  // handed to the link opener, later, and refused.
+  // refused, and handed to the link opener, later, when it is one for the desktop's browser
+  // (LinkForDesktop).
   bool Shows(const std::string& url);
 
  private:

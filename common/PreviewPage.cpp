@@ -302,3 +302,20 @@ std::string InPagePlace(std::string_view url, std::string_view pageUrl, std::str
   const std::size_t hash = url.find('#');
   return WithoutFragment(previewUrl) + std::string(hash == None ? std::string_view() : url.substr(hash));
 }
+
+bool LinkForDesktop(std::string_view url) {
+  const std::size_t colon = url.find(':');
+  if (colon == None) return false;
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) c = Lower(c);
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") return true;
+  if (scheme != "file") return false;
+  // The file's name as the desktop reads it: without a query or a fragment, its escapes decoded
+  // (a decoded '?' or '#' is part of a name).
+  std::string path = DocumentOf(url.substr(0, url.find_first_of("?#")));
+  for (char& c : path) c = Lower(c);
+  const auto endsWith = [&](std::string_view end) {
+    return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+  };
+  return endsWith(".htm") || endsWith(".html") || endsWith(".xhtml");
+}

@@ -26,3 +26,9 @@ bool PreviewShowsUrl(std::string_view url, std::string_view previewUrl);
 // the preview file with url's fragment, a place in the preview's own page. Empty for any other
 // url, and for a page that has no file (empty pageUrl).
 std::string InPagePlace(std::string_view url, std::string_view pageUrl, std::string_view previewUrl);
+
+// Whether a link the preview does not show may go to the desktop's browser: a web or mail
+// address, or another page on disk (a saved site's relative link). Anything else a page links to
+// (a program or script on disk, a scheme another program has claimed) the desktop would run
+// rather than show: such a link goes nowhere.
+bool LinkForDesktop(std::string_view url);

@@ -108,6 +108,24 @@ TEST_F(MainWindowPreview, WebViewIsMadeOnlyWhenThePreviewIsFirstEntered) {
   EXPECT_TRUE(User.Errors.empty());
 }
 
+TEST_F(MainWindowFixture, PreviewHandsOnlyWebMailAndPageLinksToTheDesktop) {
+  // A page's script clicks its links unasked, while it loads and after: what goes to the desktop
+  // is what a browser shows, never a program or script on disk, nor a scheme another program
+  // has claimed. None of them is shown in the preview.
+  const std::vector<std::string> forDesktop = {"https://example.org/a?b#c", "HTTP://example.org/",
+                                               "mailto:a@example.org", "file:///site/other.htm",
+                                               "file:///C:/site/%E9%A6%96.HTML?x#end", "file:///site%3F/a%23.htm"};
+  const std::vector<std::string> refused = {"file:///site/run.sh",   "file:///C:/site/setup.exe",
+                                            "file:///site/a.htm.lnk", "file:///site/a%2Ehtm%2Ebat",
+                                            "file:///site/",          "javascript:alert(1)",
+                                            "ms-msdt:/id",            "x-odd:run",
+                                            "data:text/html,x",       "no scheme"};
+  for (const std::vector<std::string>* urls : {&forDesktop, &refused})
+    for (const std::string& url : *urls) EXPECT_FALSE(Window->PreviewBrowser().Shows(url)) << url;
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(User.Opened, forDesktop);
+}
+
 TEST_F(MainWindowFixture, AboutIsShownModallyAnewForEachCommand) {
   Choose(Window->AboutItem);
   Choose(Window->AboutItem);
