@@ -2,7 +2,7 @@
 ; the editor's zip. Defined on makensis' command line:
 ;   ARCH      x86_64 or i686          VERSION   the editor's version
 ;   STAGE     the unpacked zip        ICON      the application icon
-;   OUTFILE   the installer to write
+;   OUTFILE   the installer to write  SIZE_KB   the installed files' size in KB
 ;   FILES     an include file of SetOutPath/File lines, one per file of the zip
 ;   UNFILES   an include file of Delete/RMDir lines removing exactly those files
 ;
@@ -121,8 +121,9 @@ Section "Quorvel"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; The size of what this installer put there: the folder may hold the user's own files, or be
+  ; one of the user's choosing (C:\, the Desktop) that no installer should walk through.
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

@@ -51,8 +51,11 @@ win() { printf '%s' "$1" | tr / '\\'; }
     while IFS= read -r dir; do echo "RMDir \"\$INSTDIR\\$(win "$dir")\""; done
 } > "$work/unfiles.nsh"
 
+# What the uninstall entry gives as the install's size: the staged files' bytes, in KB rounded up.
+size_kb=$(cd "$stage" && find . -type f -printf '%s\n' | awk '{ bytes += $1 } END { printf "%d", (bytes + 1023) / 1024 }')
+
 start=$(date +%s)
-makensis -INPUTCHARSET UTF8 -V2 -DARCH="$arch" -DVERSION="$version" -DSTAGE="$stage" \
+makensis -INPUTCHARSET UTF8 -V2 -DARCH="$arch" -DVERSION="$version" -DSTAGE="$stage" -DSIZE_KB="$size_kb" \
   -DICON="$root/resources/icons/app.ico" -DOUTFILE="$out" -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" \
   "$root/packaging/windows/installer.nsi" >&2
 echo "Windows installer ($arch, $(( $(date +%s) - start )) s to build): $out, $(du -k "$out" | cut -f1) KB" >&2

@@ -3,16 +3,17 @@
 # scripts (pack-editor.sh, build-installer.sh and its checks) from the programs of the test build,
 # copied without their debug information, so the stage needs no second build of the editor.
 #   1. Started without options it shows, in Chinese, the MIT licence; cancelling installs nothing.
-#   2. /S /CurrentUser installs silently for this user: every file of the stage under
-#      %LOCALAPPDATA%\Programs\Quorvel, the Start menu entry, the "Open with" entries and the
-#      uninstaller's entry under HKCU, nothing under HKLM or Program Files, and the types' default
-#      handler left as it was. (Wine's user holds an administrator's token, as under Windows with
+#   2. /S /CurrentUser installs silently for this user, over a folder that already holds a large
+#      plug-in of the user's own: every file of the stage under %LOCALAPPDATA%\Programs\Quorvel,
+#      the user's plug-in untouched and not counted in the entry's size, the Start menu entry, the
+#      "Open with" entries and the uninstaller's entry under HKCU, nothing under HKLM or Program
+#      Files, and the types' default handler left as it was. (Wine's user holds an administrator's token, as under Windows with
 #      UAC turned off, so a plain /S installs for every user: step 5.)
 #   3. The page 网站 文件\首页.htm opened with the registered program id, as Explorer's "Open with"
 #      does: the installed editor starts with the Chinese path on its command line, holds the page
 #      and saves it back in place.
-#   4. The silent uninstaller removes every file and registry entry of ours, and leaves a plug-in
-#      the user put in PlugIns, with its folder, alone.
+#   4. The silent uninstaller removes every file and registry entry of ours, and leaves the
+#      user's plug-in in PlugIns, with its folder, alone.
 #   5. /S run with an administrator's token installs for every user (Program Files, HKLM), and
 #      its uninstaller removes that install.
 # Runs on a display inside the prefix that wine-env.sh sets up.
@@ -140,6 +141,12 @@ timeout 120 "$wineserver" -w || true
 [ "$(drive_c)" = "$before_files" ] || fail "the cancelled installer left: $(LC_ALL=C comm -13 <(echo "$before_files") <(drive_c))"
 
 # ---- 2. A silent install for this user -----------------------------------------------------
+# Over a folder that holds a plug-in of the user's own, 8 MB so that a size counting it shows.
+own="$local_programs/PlugIns/我的插件.dll"
+mkdir -p "$local_programs/PlugIns"
+cp "$work/stage/PlugIns/$(ls "$work/stage/PlugIns" | head -n 1)" "$own"
+truncate -s 8M "$own"
+cp "$own" "$work/own-plugin.dll"
 timeout 120 "$wine" "$installer" /S /CurrentUser || fail "the silent per-user install exited with $?"
 location=$(reg_value "HKCU\\$uninstall_key" InstallLocation) || {
   fail "no uninstall entry under HKCU: the steps that need the install are left out"
@@ -147,8 +154,14 @@ location=$(reg_value "HKCU\\$uninstall_key" InstallLocation) || {
 }
 instdir=$(unixpath "$location")
 [ "$instdir" = "$local_programs" ] || fail "installed for this user into '$location', not %LOCALAPPDATA%\\Programs\\Quorvel"
-diff <(cd "$work/stage" && find . -type f | LC_ALL=C sort) <(cd "$instdir" && find . -type f ! -name Uninstall.exe | LC_ALL=C sort) >&2 ||
+diff <(cd "$work/stage" && find . -type f | LC_ALL=C sort) \
+  <(cd "$instdir" && find . -type f ! -name Uninstall.exe ! -path ./PlugIns/我的插件.dll | LC_ALL=C sort) >&2 ||
   fail "the installed files differ from the stage's (< stage, > installed)"
+cmp -s "$own" "$work/own-plugin.dll" || fail "the install changed the user's own plug-in"
+# The entry's size is what the installer put there (the staged files, in KB rounded up).
+size_kb=$(cd "$work/stage" && find . -type f -printf '%s\n' | awk '{ bytes += $1 } END { printf "%d", (bytes + 1023) / 1024 }')
+[ "$(reg_value "HKCU\\$uninstall_key" EstimatedSize)" = "$(printf 'dword:%08x' "$size_kb")" ] ||
+  fail "the uninstall entry's size is not the installed files' $size_kb KB: $(reg_value "HKCU\\$uninstall_key" EstimatedSize)"
 (cd "$work/stage" && find . -type f) | while IFS= read -r file; do
   cmp -s "$work/stage/$file" "$instdir/$file" || echo "$file"
 done | grep . >&2 && fail "installed files differ in content from the stage's"
@@ -210,9 +223,6 @@ else
 fi
 
 # ---- 4. The silent uninstaller --------------------------------------------------------------
-# A plug-in of the user's own, in a folder of the install.
-own="$instdir/PlugIns/我的插件.dll"
-cp "$work/stage/PlugIns/$(ls "$work/stage/PlugIns" | head -n 1)" "$own"
 timeout 120 "$wine" "$location\\Uninstall.exe" /S || fail "the silent uninstall exited with $?"
 # The uninstaller runs on from a copy of itself in the temporary folder: wait until it has ended.
 # That copy is deleted at the next restart (MoveFileEx(..., MOVEFILE_DELAY_UNTIL_REBOOT)), which
