@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The file's bytes exactly as stored. Raises "Cannot open file "<path>". <reason>" when the
-// file cannot be opened or read.
+// file cannot be opened or read, and at once, without reading or waiting, when it is no regular
+// file (a folder, a named pipe, a device).
 std::string LoadFileBytes(const std::filesystem::path& path);
 
 // Replaces the file's content with bytes, or creates it, without ever losing the old content:

@@ -261,11 +261,17 @@ void ReplaceFile(const fs::path& shownPath, const fs::path& target, std::string_
 }  // namespace
 
 std::string LoadFileBytes(const std::filesystem::path& path) {
-  TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting: a named pipe would otherwise hold the editor until some program
+  // writes to it. Only a regular file is a page; a pipe, a socket or a device (one that never
+  // ends, such as /dev/zero, or a terminal) is refused before anything is read.
+  TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) Fail("Cannot open file", path, errno);
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0) Fail("Cannot open file", path, errno);
   if (S_ISDIR(info.st_mode)) Fail("Cannot open file", path, EISDIR);
+  if (!S_ISREG(info.st_mode)) Fail("Cannot open file", path, ENOTSUP);
+  const int flags = fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) Fail("Cannot open file", path, errno);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[65536];

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <random>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/QuorvelError.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -99,6 +102,23 @@ TEST_F(TextFileTest, LoadOfAMissingFileOrAFolderNamesPathAndReason) {
             "Cannot open file \"" + missing + "\". " + Reason(ENOENT));
   EXPECT_EQ(ErrorOf([&] { LoadFileBytes(FDir.string()); }),
             "Cannot open file \"" + FDir.string() + "\". " + Reason(EISDIR));
+}
+
+// A name given on the command line or typed into the Open dialog may be a named pipe nobody
+// writes to or a device: refused at once, never waited on or read without end.
+TEST_F(TextFileTest, LoadRefusesWhatIsNoRegularFileWithoutWaiting) {
+  const std::string pipe = Path("pipe.htm");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  for (const std::string& path : {pipe, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    auto load = std::async(std::launch::async, [&] { return ErrorOf([&] { LoadFileBytes(path); }); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Still waiting for a writer: one that comes and goes lets the load end.
+      close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the load waited for a writer";
+    }
+    EXPECT_EQ(load.get(), "Cannot open file \"" + path + "\". " + Reason(ENOTSUP));
+  }
 }
 
 #endif
