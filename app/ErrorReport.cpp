@@ -7,5 +7,5 @@
 #include "ui/Interaction.h"
 
 void ReportError(TInteraction& interaction, const std::string& message) {
-  interaction.ShowError(ApplicationTitleOf(GetExecutablePath()), AppendFullStop(message));
+  interaction.ShowError(ApplicationTitleOf(GetExecutablePath()), AppendFullStop(LegibleUtf8(message)));
 }

@@ -1,7 +1,21 @@
 // The small text rules of hints and error reports.
 #include "common/MessageText.h"
 
+#include "text/Utf8.h"
+
 std::string Trim(std::string_view text) { return TrimOf(text); }
+
+std::string LegibleUtf8(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = WellFormedUtf8Run(text, i, 0x110000);
+    shown.append(text.substr(i, end - i));
+    if (end == text.size()) break;
+    AppendUtf8(shown, 0xFFFD);
+    i = end + 1;
+  }
+  return shown;
+}
 
 std::string GetLongHint(std::string_view hint) {
   const std::size_t bar = hint.find('|');

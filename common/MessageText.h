@@ -21,6 +21,11 @@ std::string Trim(std::string_view text);
 // The long part of a hint: the text after its first "|", or the whole hint without one.
 std::string GetLongHint(std::string_view hint);
 
+// text as the error report can show it: each byte that is no UTF-8 (a file name made under
+// another encoding, a system reason in the locale's code page) becomes U+FFFD; a text the toolkit
+// could not convert would show as nothing at all.
+std::string LegibleUtf8(std::string_view text);
+
 // The error report's text: a full stop is appended when the last character's code lies
 // above that of the full stop.
 std::string AppendFullStop(std::string_view message);

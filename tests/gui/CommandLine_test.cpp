@@ -80,6 +80,11 @@ TEST_F(CommandLineTest, APageThatCannotBeReadIsReportedAndTheNewPageStays) {
       {"missing", PathFromUtf8("不在 这里.htm"),
        AppendFullStop("Cannot open file \"" + PathToUtf8(Site / PathFromUtf8("不在 这里.htm")) + "\". " + SystemText(FileMissing))},
       {"a folder", ".", ""},
+#ifndef _WIN32
+      // A name made under another encoding: the report stays legible, the byte shown as U+FFFD.
+      {"a name that is no UTF-8", fs::path("caf\xE9 \xE4\xB8\x8D.htm"),
+       AppendFullStop("Cannot open file \"" + PathToUtf8(Site) + "/caf\uFFFD 不.htm\". " + SystemText(FileMissing))},
+#endif
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
