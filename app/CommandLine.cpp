@@ -3,6 +3,7 @@
 
 #include <wx/cmdargs.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -28,12 +29,32 @@ void KeepProgramArguments(int argc, char** argv) {
 
 std::vector<std::filesystem::path> ProgramArguments(const wxCmdLineArgsArray& argv) {
   std::vector<std::filesystem::path> arguments;
-  if (ArgumentsKept) {
-    for (const std::string& argument : KeptArguments) arguments.emplace_back(argument);
-    return arguments;
-  }
   const wxArrayString& given = argv.GetArguments();
-  for (std::size_t i = 1; i < given.GetCount(); ++i) arguments.push_back(PathOfWx(given[i]));
+  if (ArgumentsKept) {
+    // The toolkit takes its own options (GTK's --display, --name, --class, with or without a
+    // separate value) out of its copy and leaves the rest in order: a kept argument its copy has
+    // no longer is one of those. Its copy of an ASCII argument is the same text in every locale;
+    // one with other bytes it converted as the locale allowed, and no option of its is such.
+    const std::size_t givenCount = given.GetCount() > 0 ? given.GetCount() - 1 : 0;
+    std::size_t taken = KeptArguments.size() > givenCount ? KeptArguments.size() - givenCount : 0;
+    std::size_t next = 1;
+    for (const std::string& argument : KeptArguments) {
+      const bool ascii = std::all_of(argument.begin(), argument.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      const bool left = !ascii || (next < given.GetCount() && given[next] == wxString::FromUTF8(argument));
+      if (!left && taken > 0) {
+        --taken;
+        continue;
+      }
+      ++next;
+      arguments.emplace_back(argument);
+    }
+  } else {
+    for (std::size_t i = 1; i < given.GetCount(); ++i) arguments.push_back(PathOfWx(given[i]));
+  }
+  // "--" ends the options, as for every program: the names after it may start with "-".
+  const auto end = std::find(arguments.begin(), arguments.end(), std::filesystem::path("--"));
+  if (end != arguments.end()) arguments.erase(end);
   return arguments;
 }
 

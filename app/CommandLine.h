@@ -14,7 +14,8 @@ void KeepProgramArguments(int argc, char** argv);
 
 // The arguments after the program's name, as paths with every character kept: the wide command
 // line's on Windows (the toolkit's argv), the kept bytes elsewhere (the toolkit's argv when none
-// were kept).
+// were kept). The options the toolkit took for itself (GTK's --display, --name, ...) are left
+// out, and so is the first "--", after which a name may start with "-".
 std::vector<std::filesystem::path> ProgramArguments(const wxCmdLineArgsArray& argv);
 
 // Starts another editor with one file to open.

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 
 #include <wx/app.h>
+#include <wx/cmdargs.h>
 #include <wx/menu.h>
 
 #include <filesystem>
@@ -119,15 +120,41 @@ TEST_F(CommandLineTest, NoNameLeavesTheNewPage) {
 
 #ifndef _WIN32
 // The toolkit converts its copy of the arguments by the locale; the names the editor opens are
-// the bytes main() was given, even those that are no text in any locale.
-TEST(ProgramArguments, AreTheBytesMainWasGiven) {
-  std::string program = "quorvel", chinese = "网站 文件/首页.htm", latin1 = "caf\xE9.htm";
-  char* argv[] = {program.data(), chinese.data(), latin1.data()};
-  KeepProgramArguments(3, argv);
-  const std::vector<fs::path> expected = {chinese, latin1};
-  EXPECT_EQ(ProgramArguments(wxTheApp->argv), expected);
-  KeepProgramArguments(1, argv);
-  EXPECT_TRUE(ProgramArguments(wxTheApp->argv).empty());
+// the bytes main() was given, even those that are no text in any locale. What the toolkit took
+// as its own options (GTK's --display, --name, ...) is no name, and "--" ends the options.
+TEST(ProgramArguments, AreTheBytesMainWasGivenButTheToolkitsOptions) {
+  struct TCase {
+    std::vector<std::string> Given;    // main()'s arguments after the program's name
+    std::vector<std::string> Toolkit;  // what the toolkit left of them, as it converted them
+    std::vector<fs::path> Names;
+  };
+  const TCase cases[] = {
+      {{"网站 文件/首页.htm", "caf\xE9.htm"}, {"网站 文件/首页.htm", "caf\u00E9.htm"}, {"网站 文件/首页.htm", "caf\xE9.htm"}},
+      {{}, {}, {}},
+      {{"--display=:5", "-首页.htm"}, {"-首页.htm"}, {"-首页.htm"}},
+      {{"--display", ":5", "--name", "x", "caf\xE9.htm"}, {"caf\u00E9.htm"}, {"caf\xE9.htm"}},
+      {{"caf\xE9.htm", "--name=x"}, {"caf?.htm"}, {"caf\xE9.htm"}},
+      {{"--", "-a.htm", "--b.htm"}, {"--", "-a.htm", "--b.htm"}, {"-a.htm", "--b.htm"}},
+      {{"a.htm", "--", "--"}, {"a.htm", "--", "--"}, {"a.htm", "--"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Given));
+    std::vector<std::string> given = c.Given;
+    given.insert(given.begin(), "quorvel");
+    std::vector<char*> argv;
+    for (std::string& argument : given) argv.push_back(argument.data());
+    KeepProgramArguments(static_cast<int>(argv.size()), argv.data());
+    std::vector<wxString> toolkit = {"quorvel"};
+    for (const std::string& argument : c.Toolkit) toolkit.push_back(wxString::FromUTF8(argument));
+    std::vector<const wchar_t*> toolkitArgv;
+    for (const wxString& argument : toolkit) toolkitArgv.push_back(argument.wc_str());
+    wxCmdLineArgsArray toolkitArgs;
+    toolkitArgs.Init(static_cast<int>(toolkitArgv.size()), toolkitArgv.data());
+    EXPECT_EQ(ProgramArguments(toolkitArgs), c.Names);
+  }
+  std::string program = "quorvel";
+  char* none[] = {program.data()};
+  KeepProgramArguments(1, none);
 }
 #endif
 
