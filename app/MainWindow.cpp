@@ -98,6 +98,8 @@ wxString FileFilter() { return wxString::FromUTF8(HtmlFilter) + wxFileSelectorDe
 const char* const SelectionHoldsNulText = "选中的文本含有空字符（NUL），插件无法接收它，文档没有改变。";
 const char* const SelectionNotInCodePageText = "选中的文本无法转换为插件使用的代码页 %s 再原样转换回来，插件没有运行，文档没有改变。";
 const char* const PiecesNotInEncodingText = "插件返回的文本含有页面编码 %s 无法表示的字符，插件的结果没有合并，文档没有改变。";
+const char* const StepJoinsCharactersText =
+    "合并插件的结果后，第 %lu 行会有不成字符的字节与相邻的字节合成另一个字符，保存后读回的文字将与显示的不同。插件的结果没有合并，文档没有改变。";
 const char* const TypingKeptText = "已撤销插件的修改；之后输入的文字可用 Ctrl+Z 取回。";
 // While the plug-in folder is scanned: the 插件 menu's last item and the status bar's hint.
 const char* const PlugInScanPrefix = "正在加载插件";
@@ -610,6 +612,15 @@ void TMainWindow::OnPlugIn(wxObject* Sender) {
     return;
   }
   const TPlugInStep step = ComputePlugInStep(page.Text, page.Selection, *pieces);
+  try {
+    CheckStepReadsAsShown(step, SourceEditor->ShownText(), page.ShownSelection, *pieces,
+                          SourceEditor->Encoding());
+  } catch (const TStepJoinsCharactersError& error) {
+    FInteraction.ShowMessage(
+        wxString::Format(wxString::FromUTF8(StepJoinsCharactersText), static_cast<unsigned long>(error.Line))
+            .utf8_string());
+    return;
+  }
   ApplyStep(TPageText(CanonicalWholeText(page.Text.View())), step);
 }
 

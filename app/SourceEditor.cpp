@@ -352,6 +352,7 @@ TPageWithSelection TSourceEditor::GetPageWithSelection() const {
       ToPage(buffer.substr(end), breaks + CountLineBreaks(buffer.substr(start, end - start)), Piece);
   TPageWithSelection page;
   page.Selection = {before.size(), before.size() + selected.size()};
+  page.ShownSelection = {start, end};
   page.Text = std::move(before);
   page.Text.Bytes.reserve(page.Text.size() + selected.size() + after.size());
   page.Text.Bytes += selected.Bytes;

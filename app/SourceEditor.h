@@ -33,6 +33,7 @@ class TTextTooLargeError : public TQuorvelError {
 struct TPageWithSelection {
   TPageText Text;
   TPageRange Selection;
+  TPageRange ShownSelection;  // the selection in the editor's UTF-8
 };
 
 class TSourceEditor : public TBackgroundLayoutCtrl {
@@ -93,6 +94,8 @@ class TSourceEditor : public TBackgroundLayoutCtrl {
   // A copy of the control's UTF-8 text, line breaks as they are: cheap on the window's thread,
   // for work elsewhere.
   std::string CopyUtf8Text() const { return std::string(Buffer()); }
+  // The control's UTF-8 text itself, line breaks as they are; valid until the text changes.
+  std::string_view ShownText() const { return Buffer(); }
 
   // The page with its line breaks as the editor holds them, and the selection in it.
   TPageWithSelection GetPageWithSelection() const;

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
+#include "platform/QuorvelError.h"
 #include "text/TextKinds.h"
+
+struct TPageEncoding;
 
 // The four pieces of a plug-in's result, in the page's own encoding.
 struct TPagePieces {
@@ -31,3 +35,20 @@ struct TPlugInStep {
 // The caret stands behind the fragment; text inserted before it moves it on, text inserted at
 // its place goes behind it. range must lie within text.
 TPlugInStep ComputePlugInStep(const TPageText& text, TPageRange range, const TPagePieces& pieces);
+
+// Raised when the bytes of a step's text would read as other characters than the page and the
+// pieces show: a byte that is no character (carried as an escape) beside the first or last
+// character of a piece, such as a stray GB18030 lead byte before a returned 中, joins it into
+// another character.
+class TStepJoinsCharactersError : public TQuorvelError {
+ public:
+  explicit TStepJoinsCharactersError(std::size_t line);
+  std::size_t Line;  // 1-based line of the step's text where the reading first differs
+};
+
+// Checks that step, worked out from a page in encoding, reads back from its file as the page the
+// editor shows (shown, UTF-8, with the selection at shownRange) with the pieces merged as they
+// read on their own. Raises TStepJoinsCharactersError when it does not. Only bytes carried as
+// escapes can join their neighbours, so a page and pieces without any cost a scan for them.
+void CheckStepReadsAsShown(const TPlugInStep& step, std::string_view shown, TPageRange shownRange,
+                           const TPagePieces& pieces, const TPageEncoding& encoding);

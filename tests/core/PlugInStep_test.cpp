@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/CodePage.h"
+#include "text/PageEncoding.h"
 #include "text/TextLines.h"
 
 namespace {
@@ -87,6 +89,64 @@ TEST(PlugInStep, ARangeOutsideTheTextChangesNothingAndThrows) {
   EXPECT_THROW(ComputePlugInStep(text, {2, 4}, {}), std::out_of_range);
   EXPECT_THROW(ComputePlugInStep(text, {2, 1}, {}), std::out_of_range);
   EXPECT_EQ(text.Bytes, "abc");
+}
+
+// A byte that is no character beside a piece must not join the piece's first or last character
+// into another one (a stray GB18030 81 before 中 would read as 佒): such a step is refused, naming
+// the line; a step that leaves the byte apart goes through and reads as the editor showed it.
+TEST(PlugInStep, StrayBytesBesideAPieceNeverJoinItsCharacters) {
+  // GB pages are in the document code page where that is a Chinese one; elsewhere its rows skip.
+  const TPageEncoding gb{};
+  const bool gbCodePage = DocumentCodePageName() == "GB18030" || DocumentCodePageName() == "CP936";
+  const struct {
+    const char* Name;
+    TPageEncoding Encoding;
+    std::string Before;  // page bytes, the selection in [ ]
+    std::string Fragment, BodyTail;
+    std::size_t RefusedLine;  // 0: the step goes through
+  } rows[] = {
+      {"gb lead byte before the fragment", gb, "<p>\x81[<i>x</i>]</p>", "\xD6\xD0", "", 1},
+      {"gb lead byte ending the fragment", gb, "<p>a</p>\r\n<p>[<i>]x</p>", "\xD6\xD0\x81", "", 2},
+      {"gb lead byte before the body tail", gb, "<body>[]\x81</body>", "", "\xD6\xD0", 1},
+      {"shift_jis lead byte", TPageEncoding::OfCharset("Shift_JIS"), "<p>\x81[<i>x</i>]</p>", "\x92\x86", "",
+       1},
+      {"big5 lead byte", TPageEncoding::OfCharset("Big5"), "<p>\xA4[<i>x</i>]</p>", "\xA4\xA4", "", 1},
+      {"euc-jp three-byte lead", TPageEncoding::OfCharset("EUC-JP"), "<p>\x8F[<i>x</i>]</p>", "\xB0\xA1", "",
+       1},
+      {"utf-8 lead byte", TPageEncoding{TPageEncoding::Utf8, {}}, "<p>\xE4[<i>x</i>]</p>", "\xB8\xAD", "", 1},
+      {"gb lead byte before a tag", gb, "<p>\x81[<i>x</i>]</p>", "<b>\xD6\xD0</b>", "", 0},
+      {"gb lead byte apart from the body tail", gb, "<body>[]\x81</body>", "", "<hr>", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    if (row.Encoding == gb && !gbCodePage) continue;
+#ifdef _WIN32
+    // Windows' code page 20932 reads no JIS X 0212: 8F B0 A1 is no character there.
+    if (row.Encoding == TPageEncoding::OfCharset("EUC-JP")) continue;
+#endif
+    const std::size_t open = row.Before.find('['), close = row.Before.find(']');
+    const std::string page = row.Before.substr(0, open) + row.Before.substr(open + 1, close - open - 1) +
+                             row.Before.substr(close + 1);
+    const TPageRange range{open, close - 1};
+    const TPagePieces pieces{TPageText(row.Fragment), TPageText(row.BodyTail), {}, {}};
+    const std::string shownBefore = PageToUtf8(TPageText(page.substr(0, open)), row.Encoding);
+    const std::string shown = shownBefore + PageToUtf8(TPageText(page.substr(open)), row.Encoding);
+    ASSERT_EQ(shown, PageToUtf8(TPageText(page), row.Encoding));
+    const TPageRange shownRange{
+        shownBefore.size(),
+        shownBefore.size() + PageToUtf8(TPageText(page.substr(open, close - 1 - open)), row.Encoding).size()};
+    const TPlugInStep step = ComputePlugInStep(TPageText(page), range, pieces);
+    if (row.RefusedLine == 0) {
+      EXPECT_NO_THROW(CheckStepReadsAsShown(step, shown, shownRange, pieces, row.Encoding));
+      continue;
+    }
+    try {
+      CheckStepReadsAsShown(step, shown, shownRange, pieces, row.Encoding);
+      ADD_FAILURE() << "the step was not refused";
+    } catch (const TStepJoinsCharactersError& error) {
+      EXPECT_EQ(error.Line, row.RefusedLine);
+    }
+  }
 }
 
 TEST(TextLines, CanonicalOffsetAndLineBreaks) {

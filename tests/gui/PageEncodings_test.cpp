@@ -99,6 +99,40 @@ TEST_F(PageEncodingsTest, PlugInStepWritesThePagesOwnEncoding) {
 }
 
 // The status bar names each page's encoding; New goes back to the template in the code page.
+// A byte that is no character, right before the selection, and the plug-in's first character
+// would read as one other character once saved (GB18030 81 and 中 as 佒): the step is refused with
+// the line named, and the page stays as it was shown. The selection carries the Pieces plug-in's
+// fragment between DEL bytes; 81 7F is no character, so the page opens with the 81 apart.
+TEST_F(PageEncodingsTest, StepThatWouldJoinAStrayByteToThePieceIsRefused) {
+  const struct {
+    const char* File;
+    std::string Bytes;
+    const char* Fragment;  // as the editor shows it
+    bool WineLacksItsRows = false;
+  } pages[] = {
+      {"gb.htm", "<meta charset=gb2312>\r\n<p>\x81\x7F\xD6\xD0\x7F\x7F\x7F\x7F</p>\r\n", "中"},
+      {"sjis.htm", "<meta charset=shift_jis>\r\n<p>\x81\x7F\x92\x86\x7F\x7F\x7F\x7F</p>\r\n", "中"},
+      {"big5.htm", "<meta charset=big5>\r\n<p>\xA4\x7F\xA4\xA4\x7F\x7F\x7F\x7F</p>\r\n", "中"},
+      {"eucjp.htm", "<meta charset=euc-jp>\r\n<p>\x8F\x7F\xB0\xA1\x7F\x7F\x7F\x7F</p>\r\n", "亜", true},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.File);
+#ifdef _WIN32
+    if (page.WineLacksItsRows) continue;
+#endif
+    Open(Write(page.File, page.Bytes));
+    const std::string shown = Shown();
+    Select(std::string("\x7F") + page.Fragment + "\x7F\x7F\x7F\x7F");
+    User.Messages.clear();
+    ChoosePlugIn(PlugInFile("Pieces"));
+    ASSERT_EQ(User.Messages.size(), 1u);
+    EXPECT_NE(User.Messages[0].find("第 2 行"), std::string::npos) << User.Messages[0];
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_FALSE(Window->SourceEditor->GetModified());
+    EXPECT_EQ(Window->SourceEditor->GetFileText().Bytes, page.Bytes);
+  }
+}
+
 TEST_F(PageEncodingsTest, StatusBarNamesTheEncodingOfEachPage) {
   const struct {
     const char* File;
