@@ -386,9 +386,9 @@ bool TMainWindow::RecoverPage(const TRecoveryCopy& copy) {
     SourceEditor->LoadFileText(TFileText(copy.Bytes), TPageEncoding{TPageEncoding::Utf8, {}, false});
     SourceEditor->SetEncoding(copy.Encoding);
   } else {
-    // The copy does not keep which codes of characters with several the page uses (Shift_JIS 87 9A
-    // for U+2235): its bytes tell, as at Open.
-    SourceEditor->LoadFileText(TFileText(copy.Bytes), WithCodesOf(copy.Encoding, copy.Bytes));
+    // The copy's encoding holds the codes the page uses for characters with several (Shift_JIS
+    // 87 9A for U+2235), so its bytes read as the editor showed them.
+    SourceEditor->LoadFileText(TFileText(copy.Bytes), copy.Encoding);
   }
   UndoItem->Enable(false);
   FUndoStack->Clear();

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <utility>
+#include <vector>
 
 #include "platform/SystemPaths.h"
 #include "text/CodePageCodec.h"
@@ -10,7 +11,9 @@
 
 namespace {
 
-const std::string_view FormatLine = "Quorvel recovery copy 2\n";
+const std::string_view FormatLine = "Quorvel recovery copy 3\n";
+// The second format: the same without the codes the page uses.
+const std::string_view SecondFormatLine = "Quorvel recovery copy 2\n";
 // The first format: the same without the file's stamp.
 const std::string_view FirstFormatLine = "Quorvel recovery copy 1\n";
 
@@ -78,6 +81,42 @@ bool ReadStamp(std::string_view text, std::optional<TFileStamp>& stamp, bool& kn
   return true;
 }
 
+// The codes a page uses for characters with several, each in hexadecimal, apart by spaces:
+// "879A FA5B".
+std::string CodesText(const std::vector<std::string>& codes) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const std::string& code : codes) {
+    if (!text.empty()) text += ' ';
+    for (const char c : code) {
+      const auto b = static_cast<unsigned char>(c);
+      text.append({Digits[b >> 4], Digits[b & 0xF]});
+    }
+  }
+  return text;
+}
+
+// Whether text is a list of codes' form; into codes when it is.
+bool ReadCodes(std::string_view text, std::vector<std::string>& codes) {
+  codes.clear();
+  if (text.empty()) return true;
+  for (;;) {
+    const std::size_t space = text.find(' ');
+    const std::string_view hex = text.substr(0, space);
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 8) return false;
+    std::string code;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      unsigned value = 0;
+      const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+      if (error != std::errc() || end != hex.data() + i + 2) return false;
+      code += static_cast<char>(value);
+    }
+    codes.push_back(std::move(code));
+    if (space == std::string_view::npos) return true;
+    text.remove_prefix(space + 1);
+  }
+}
+
 }  // namespace
 
 TRecoveryCopy MakeRecoveryCopy(std::string_view utf8, const TPageEncoding& encoding,
@@ -98,6 +137,7 @@ std::string EncodeRecoveryCopy(const TRecoveryCopy& copy) {
   PutField(out, "encoding", NameOfKind(copy.Encoding.Kind));
   PutField(out, "charset", copy.Encoding.CharsetName);
   PutField(out, "marked", copy.Encoding.Marked ? "1" : "0");
+  PutField(out, "codes", CodesText(copy.Encoding.ChosenCodes));
   PutField(out, "form", copy.Utf8Text ? "utf-8" : "page");
   PutField(out, "page", copy.Bytes);
   return out;
@@ -105,7 +145,8 @@ std::string EncodeRecoveryCopy(const TRecoveryCopy& copy) {
 
 std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
   const bool first = file.substr(0, FirstFormatLine.size()) == FirstFormatLine;
-  if (!first && file.substr(0, FormatLine.size()) != FormatLine) return std::nullopt;
+  const bool second = file.substr(0, SecondFormatLine.size()) == SecondFormatLine;
+  if (!first && !second && file.substr(0, FormatLine.size()) != FormatLine) return std::nullopt;
   std::string_view rest = file.substr(FormatLine.size());
   const auto name = TakeField(rest, "name");
   std::optional<TFileStamp> stamp;
@@ -117,6 +158,11 @@ std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
   const auto kind = TakeField(rest, "encoding");
   const auto charset = TakeField(rest, "charset");
   const auto marked = TakeField(rest, "marked");
+  std::vector<std::string> codes;
+  if (!first && !second) {
+    const auto codesText = TakeField(rest, "codes");
+    if (!codesText || !ReadCodes(*codesText, codes)) return std::nullopt;
+  }
   const auto form = TakeField(rest, "form");
   const auto page = TakeField(rest, "page");
   if (!name || !kind || !charset || !marked || !form || !page || !rest.empty() || !KindOfName(*kind) || (*marked != "0" && *marked != "1") ||
@@ -127,9 +173,12 @@ std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file) {
   copy.Encoding.Kind = *KindOfName(*kind);
   copy.Encoding.CharsetName = std::string(*charset);
   copy.Encoding.Marked = *marked == "1";
+  copy.Encoding.ChosenCodes = std::move(codes);
   copy.Utf8Text = *form == "utf-8";
   copy.Bytes = std::string(*page);
   copy.FileStamp = stamp;
   copy.FileStampKnown = stampKnown;
+  // Older copies do not say which codes the page used: its bytes tell, as at Open.
+  if ((first || second) && !copy.Utf8Text) copy.Encoding = WithCodesOf(std::move(copy.Encoding), copy.Bytes);
   return copy;
 }

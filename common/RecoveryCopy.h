@@ -23,7 +23,7 @@ struct TRecoveryCopy {
         FileStampKnown(fileStampKnown) {}
 
   std::filesystem::path FileName;  // the page's file; empty for a page never saved
-  TPageEncoding Encoding;
+  TPageEncoding Encoding;          // with the codes the page uses for characters with several
   // The page as its file would hold it (line breaks CR LF, in Encoding); the editor's UTF-8 text
   // instead when it holds a character Encoding cannot, so that nothing typed is lost.
   bool Utf8Text = false;
@@ -43,7 +43,8 @@ TRecoveryCopy MakeRecoveryCopy(std::string_view utf8, const TPageEncoding& encod
 
 // The file's form of a copy: a line that names the format, fields each with its length, then the
 // page's bytes, so that any name or byte comes back as it was. Copies of the first format, which
-// record no file stamp, are still read.
+// record no file stamp, and of the second, which record not the codes the page uses for
+// characters with several, are still read; the codes of such a copy are those its bytes use.
 std::string EncodeRecoveryCopy(const TRecoveryCopy& copy);
 // The copy a file holds; nothing when it is not one whole (cut short, damaged, another format).
 std::optional<TRecoveryCopy> DecodeRecoveryCopy(std::string_view file);

@@ -15,6 +15,7 @@
 #include "platform/FileLock.h"
 #include "platform/SystemPaths.h"
 #include "text/CodePage.h"
+#include "text/PageEncoding.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -50,6 +51,9 @@ TEST(RecoveryCopy, EveryFieldComesBackAsItWas) {
       {PathFromUtf8("z.htm"), TPageEncoding{TPageEncoding::Utf16Be, {}, false}, false, "page 9\n\0\r\n"s},
       {{}, TPageEncoding{TPageEncoding::Utf8, {}, false}, false, ""},
       {PathFromUtf8("/unknown.htm"), TPageEncoding{}, false, "b", std::nullopt, false},
+      {PathFromUtf8("/sjis.htm"),
+       TPageEncoding{TPageEncoding::Charset, "Shift_JIS", false, {"\x87\x9A", "\xFA\x5B"}}, false,
+       "<p>\x87\x9A\xFA\x5B</p>"},
   };
   for (const TRecoveryCopy& copy : copies) {
     const std::optional<TRecoveryCopy> back = DecodeRecoveryCopy(EncodeRecoveryCopy(copy));
@@ -68,7 +72,7 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
   std::string otherKind = whole;
   otherKind.replace(otherKind.find("codepage"), 8, "ebcdic!!");
   EXPECT_FALSE(DecodeRecoveryCopy(otherKind));
-  EXPECT_FALSE(DecodeRecoveryCopy("Quorvel recovery copy 3\n" + whole.substr(whole.find('\n') + 1)));
+  EXPECT_FALSE(DecodeRecoveryCopy("Quorvel recovery copy 4\n" + whole.substr(whole.find('\n') + 1)));
   // A length beyond the file, the largest one included (one more than it is 0), with the next
   // field where the value should be.
   for (const std::string length : {"999999999999", "18446744073709551615", "18446744073709551616"}) {
@@ -77,6 +81,13 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
     badLength.replace(badLength.find(field), field.size(), "name " + length + "\n");
     EXPECT_FALSE(DecodeRecoveryCopy(badLength)) << length;
   }
+  for (const char* codes : {"8", "879", "87 ", " 87", "87  9A", "8G", "879A81E6FA"}) {
+    std::string badCodes = whole;
+    const std::size_t at = badCodes.find("codes ");
+    badCodes.replace(at, badCodes.find('\n', badCodes.find('\n', at) + 1) - at,
+                     "codes " + std::to_string(std::string(codes).size()) + "\n" + codes);
+    EXPECT_FALSE(DecodeRecoveryCopy(badCodes)) << codes;
+  }
   for (const char* stamp : {"1765000000", "1765000000 ", " 12", "x 12", "1765000000 12x", "1765000000  12", "??"}) {
     std::string badStamp = whole;
     const std::size_t at = badStamp.find("file ");
@@ -84,6 +95,26 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
                      "file " + std::to_string(std::string(stamp).size()) + "\n" + stamp);
     EXPECT_FALSE(DecodeRecoveryCopy(badStamp)) << stamp;
   }
+}
+
+// A Shift_JIS page that writes U+2235 as 87 9A (not the converter's 81 E6) and holds a typed
+// character it cannot: the copy keeps the typed text, and the page recovered from it still writes
+// 87 9A once the character is gone. A copy of the second format, which did not keep the codes,
+// takes them from its bytes, as Open does.
+TEST(RecoveryCopy, KeepsTheCodesThePageUsesForCharactersWithSeveral) {
+  TPageEncoding shiftJis = TPageEncoding::OfCharset("Shift_JIS");
+  shiftJis.ChosenCodes = {"\x87\x9A"};
+  const TRecoveryCopy copy = MakeRecoveryCopy("<p>\u2235\uD55C</p>", shiftJis, PathFromUtf8("/sjis.htm"));
+  ASSERT_TRUE(copy.Utf8Text);
+  const std::optional<TRecoveryCopy> back = DecodeRecoveryCopy(EncodeRecoveryCopy(copy));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(Utf8ToPage("<p>\u2235</p>", back->Encoding).Bytes, "<p>\x87\x9A</p>");
+
+  const std::optional<TRecoveryCopy> second = DecodeRecoveryCopy(
+      "Quorvel recovery copy 2\nname 9\n/sjis.htm\nfile 0\n\nencoding 7\ncharset\ncharset 9\nShift_JIS\n"
+      "marked 1\n0\nform 4\npage\npage 9\n<p>\x87\x9A</p>\n");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->Encoding, shiftJis);
 }
 
 // Copies that editors before the file's stamp left are still offered, with the stamp unknown.

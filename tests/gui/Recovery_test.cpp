@@ -288,10 +288,13 @@ TEST_F(RecoveryTest, TheStartOffersALeftPageYesRecoversItNoDiscardsItAndEscapeKe
 }
 
 // A Shift_JIS page that writes U+2235 as 87 9A (the NEC row, as the converter reads but does not
-// write it) comes back showing the character, as Open shows it, not as two bytes without one.
+// write it) comes back showing the character, as Open shows it, not as two bytes without one:
+// the copy records the codes the page uses.
 TEST_F(RecoveryTest, ARecoveredPageReadsTheCodesItsBytesUse) {
   const std::string bytes = "<p>\x87\x9A</p>\r\n";
-  LeaveCopy(Folder, {Pages.Path() / "sjis.htm", TPageEncoding::OfCharset("Shift_JIS"), false, bytes});
+  TPageEncoding shiftJis = TPageEncoding::OfCharset("Shift_JIS");
+  shiftJis.ChosenCodes = {"\x87\x9A"};
+  LeaveCopy(Folder, {Pages.Path() / "sjis.htm", shiftJis, false, bytes});
   User.YesNoAnswers.push_back(IdYes);
   ASSERT_TRUE(Window->OfferRecovery());
   ASSERT_TRUE(User.Errors.empty()) << User.Errors[0].Text;
