@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "text/CharsetPrescan.h"
 #include "text/CodePage.h"
 #include "text/PageEncoding.h"
 
@@ -95,5 +96,15 @@ void BM_SaveUtf8Page(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
 }
 BENCHMARK(BM_SaveUtf8Page)->Unit(benchmark::kMillisecond);
+
+// The declaration's look through a head whose <meta> holds 10,000 distinct attributes before its
+// charset: each attribute is looked at once, whatever came before it.
+void BM_DeclarationAfterManyAttributes(benchmark::State& state) {
+  std::string head = "<html><head><meta";
+  for (int i = 0; i < 10000; ++i) head += " a" + std::to_string(i);  // 59 KB, within the look's 64 KiB
+  head += " charset=big5></head>";
+  for (auto _ : state) benchmark::DoNotOptimize(DeclaredCharset(head));
+}
+BENCHMARK(BM_DeclarationAfterManyAttributes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,21 +103,25 @@ std::optional<std::string> CharsetOfContent(std::string_view content) {
 
 // The attributes of a <meta> tag decide its charset, if any.
 const TCharset* CharsetOfMeta(TScanner& scan) {
-  std::vector<std::string> seen;
+  // Only the first of attributes of one name counts. Only three names decide anything, so only
+  // they are remembered: a tag with thousands of other attributes costs one look at each.
+  bool seenHttpEquiv = false, seenContent = false, seenCharset = false;
+  const auto firstOf = [](bool& seen) { return !std::exchange(seen, true); };
   bool gotPragma = false;
   std::optional<bool> needPragma;
   const TCharset* charset = nullptr;
   while (const std::optional<TAttribute> a = scan.NextAttribute()) {
-    if (std::find(seen.begin(), seen.end(), a->Name) != seen.end()) continue;
-    seen.push_back(a->Name);
     if (a->Name == "http-equiv") {
+      if (!firstOf(seenHttpEquiv)) continue;
       gotPragma = gotPragma || a->Value == "content-type";
-    } else if (a->Name == "content" && charset == nullptr) {
+    } else if (a->Name == "content") {
+      if (!firstOf(seenContent) || charset != nullptr) continue;
       if (const std::optional<std::string> label = CharsetOfContent(a->Value)) {
         charset = CharsetOfLabel(*label);
         needPragma = true;
       }
     } else if (a->Name == "charset") {
+      if (!firstOf(seenCharset)) continue;
       charset = CharsetOfLabel(a->Value);
       needPragma = false;
     }
