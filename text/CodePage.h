@@ -24,3 +24,11 @@ std::string Utf8ToDocument(std::string_view utf8);
 
 // A short name of the document code page, such as "GB18030" or "CP936".
 std::string DocumentCodePageName();
+
+// A page in the document code page to the editor's UTF-8 and back: as DocumentToUtf8 and
+// Utf8ToDocument, but where the code page is Windows' 936, which lacks GB18030's four-byte codes,
+// through GB18030 (code page 54936), which reads and writes 936's one- and two-byte codes as the
+// same bytes. Such a page's characters beyond 936 are shown and saved; plug-ins still get and
+// give the page's bytes as they are.
+std::string CodePagePageToUtf8(std::string_view page);
+std::string Utf8ToCodePagePage(std::string_view utf8);

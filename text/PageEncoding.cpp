@@ -337,7 +337,7 @@ std::string PageToUtf8(const TPageText& page, const TPageEncoding& encoding) {
     case TPageEncoding::Utf16Be:
       return page.Bytes;
     case TPageEncoding::CodePage:
-      return DocumentToUtf8(page.View());
+      return CodePagePageToUtf8(page.View());
     case TPageEncoding::Utf8Bom:
       if (StartsWithMark(page.View())) return Utf8Codec().ToUtf8(page.View().substr(ByteOrderMark.size()));
       return Utf8Codec().ToUtf8(page.View());
@@ -353,7 +353,7 @@ TPageText Utf8ToPage(std::string_view utf8, const TPageEncoding& encoding) {
       case TPageEncoding::Utf16Be:
         return TPageText(utf8);
       case TPageEncoding::CodePage:
-        return TPageText(Utf8ToDocument(utf8));
+        return TPageText(Utf8ToCodePagePage(utf8));
       case TPageEncoding::Utf8Bom:
         return TPageText(std::string(ByteOrderMark) + Utf8Codec().FromUtf8(utf8));
       default:

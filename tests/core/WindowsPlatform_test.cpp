@@ -19,16 +19,17 @@
 #include "ErrorOf.h"
 #include "PlugInFolder.h"
 #include "TempFolder.h"
-#include "platform/HostProcess.h"
 #include "common/AppFolders.h"
-#include "text/CodePage.h"
 #include "platform/DynamicLibrary.h"
-#include "plugins/PlugInHost.h"
+#include "platform/HostProcess.h"
 #include "platform/QuorvelError.h"
 #include "platform/ReplaceFileCall.h"
 #include "platform/Shell.h"
 #include "platform/SystemPaths.h"
 #include "platform/TextFile.h"
+#include "plugins/PlugInHost.h"
+#include "text/CodePage.h"
+#include "text/PageEncoding.h"
 
 namespace {
 
@@ -95,6 +96,19 @@ TEST_P(Cp1252Table, DecodesAndEncodesBack) { Check(); }
 const auto CaseName = [](const auto& info) { return std::string(info.param.Name); };
 INSTANTIATE_TEST_SUITE_P(Windows, Cp936Table, testing::ValuesIn(Cp936Cases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Windows, Cp1252Table, testing::ValuesIn(Cp1252Cases), CaseName);
+
+// A GB page on a system whose code page is 936 is read and written through GB18030 (54936): its
+// four-byte codes are characters, in both directions; plug-ins keep the code page 936.
+TEST(AnsiCodePage, GbPagesHoldGb18030FourByteCodes) {
+  if (!IsChineseAnsi())
+    GTEST_SKIP() << "the row is for the Chinese code page, this system uses CP" << GetACP();
+  const std::string page = "<p>\x81\x30\x81\x30\x95\x32\x82\x36\xD6\xD0</p>";
+  const std::string shown = "<p>\u0080\U00020000中</p>";
+  EXPECT_EQ(PageToUtf8(TPageText(page), TPageEncoding{}), shown);
+  EXPECT_EQ(Utf8ToPage(shown, TPageEncoding{}).Bytes, page);
+  EXPECT_EQ(DocumentCodePageName(), "CP936");
+  EXPECT_EQ(DocumentToUtf8("\x81\x30"), Esc(0x81) + "0");
+}
 
 TEST(AnsiCodePage, CharacterOutsideItRaisesWithItsOffset) {
   // U+20000 has no encoding in any ANSI code page; in CP1252 neither has a Chinese character.

@@ -402,12 +402,18 @@ TEST_F(DocumentsTest, AFileTooLargeForTheEditorIsRefusedAndTheDocumentStays) {
   EXPECT_EQ(Window->FileName(), named);
 }
 
-// A character the document code page cannot hold: U+E81E for GB18030 (the converter of systems
-// without an ANSI code page), Thai U+0E01 for code page 936, which maps U+E81E. The error names
-// its line counted as the whole text counts lines: a lone CR ends a line too.
+// A character the page's encoding cannot hold: U+E81E for GB18030 (the converter of systems
+// without an ANSI code page); on Windows, whose GB pages go through its GB18030 (54936), which
+// holds every character, Thai U+0E01 in a windows-1252 page. The error names its line counted as
+// the whole text counts lines: a lone CR ends a line too.
 TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
   const fs::path file = Dir / "kept.htm";
-  WriteFile(file, "one\rtwo\nthree\r\n");
+#ifdef _WIN32
+  const std::string bytes = "<meta charset=windows-1252>\rtwo\nthree\r\n";
+#else
+  const std::string bytes = "one\rtwo\nthree\r\n";
+#endif
+  WriteFile(file, bytes);
   Open(file);
   Window->SourceEditor->DocumentEnd();
 #ifdef _WIN32
@@ -418,7 +424,7 @@ TEST_F(DocumentsTest, AnUnsavableCharacterNamesItsLineAndWritesNothing) {
   Choose(Window->SaveItem);
   ASSERT_EQ(User.Errors.size(), 1u);
   EXPECT_NE(User.Errors[0].Text.find("Line 4 "), std::string::npos) << User.Errors[0].Text;
-  EXPECT_EQ(LoadFileBytes(file), "one\rtwo\nthree\r\n");
+  EXPECT_EQ(LoadFileBytes(file), bytes);
   EXPECT_TRUE(Window->SourceEditor->GetModified());
 
   // Selected for a plug-in, the same character is named on its line of the document too.

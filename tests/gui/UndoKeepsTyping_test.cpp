@@ -54,16 +54,14 @@ TEST_F(UndoKeepsTypingTest, CtrlZAfterUndoBringsBackWhatWasTypedByteForByte) {
     std::string Typed;
   } rows[] = {
       // An undecodable byte (0x80) is kept as itself. The page is in the system's GB code page,
-      // which holds characters beyond U+FFFF only as GB18030 (not Windows' code page 936).
+      // whose pages hold characters beyond U+FFFF as GB18030 (on Windows through its 54936).
       {"GB18030 page, plug-in step",
        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb18030\">\r\n<p>\xD6\xD0\x80</p>\r\n",
-       DocumentCodePageName(), [this] { ChoosePlugIn(PlugInFile("Counter")); },
-       DocumentCodePageName() == "GB18030" ? "打字 " + beyondBmp : std::string("打字 ")},
+       DocumentCodePageName(), [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
       {"UTF-8 page, plug-in step", "<meta charset=\"utf-8\">\r\n<p>中文</p>\r\n", "UTF-8",
        [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
       // The step itself switched the encoding: Ctrl+Z brings back the text and the encoding.
-      {"page reopened as Big5", "<p>\xA4\xA4\xA4\xE5</p>\r\n", "Big5",
-       [this] { Reopen("Big5"); }, "文字"},
+      {"page reopened as Big5", "<p>\xA4\xA4\xA4\xE5</p>\r\n", "Big5", [this] { Reopen("Big5"); }, "文字"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
