@@ -2,6 +2,7 @@
 #include "text/PageEncoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -171,6 +172,19 @@ bool HasUtf32LineBreaks(std::string_view bytes, TByteOrder order) {
   return bytes.size() % 4 == 0 && FindAlignedUnit(bytes, LineFeedUnit(4, order)) != std::string_view::npos;
 }
 
+// Whole little-endian UTF-32 code units, each a character (no surrogate, nothing past U+10FFFF).
+bool IsUtf32Le(std::string_view bytes) {
+  if (bytes.size() % 4 != 0) return false;
+  for (std::size_t at = 0; at < bytes.size(); at += 4) {
+    const auto byte = [&](std::size_t k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k]));
+    };
+    const std::uint32_t unit = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
 TByteOrder OrderOf(const TPageEncoding& encoding) {
   return encoding.Kind == TPageEncoding::Utf16Le ? TByteOrder::Little : TByteOrder::Big;
 }
@@ -248,8 +262,10 @@ namespace {
 
 TPageEncoding DetectEncodingOf(std::string_view file) {
   if (StartsWithMark(file)) return {TPageEncoding::Utf8Bom, {}};
-  // The UTF-32 marks first: the little-endian one starts with the UTF-16 one.
-  if (file.starts_with(Utf32LeMark)) throw TUnsupportedEncodingError("UTF-32 LE");
+  // The UTF-32 marks first. The little-endian one starts with the UTF-16 one, which browsers
+  // take it for: a UTF-16 file that starts with a NUL character has it too. It counts as UTF-32
+  // only when all the file reads as UTF-32.
+  if (file.starts_with(Utf32LeMark) && IsUtf32Le(file)) throw TUnsupportedEncodingError("UTF-32 LE");
   if (file.starts_with(Utf32BeMark)) throw TUnsupportedEncodingError("UTF-32 BE");
   if (file.starts_with(Utf16LeMark)) return {TPageEncoding::Utf16Le, {}, true};
   if (file.starts_with(Utf16BeMark)) return {TPageEncoding::Utf16Be, {}, true};

@@ -61,7 +61,8 @@ TEST(Utf16Pages, OpenAsTheirTextAndSaveBackTheSameBytes) {
        "<meta charset=big5>好"},
       {"MarkOnly", "\xFF\xFE", LeMarked, "UTF-16 LE", ""},
       // Without a mark when ASCII code units leave no doubt.
-      {"BareLe", Le(u"<html><body>中文</body></html>"), LeBare, "UTF-16 LE", "<html><body>中文</body></html>"},
+      {"BareLe", Le(u"<html><body>中文</body></html>"), LeBare, "UTF-16 LE",
+       "<html><body>中文</body></html>"},
       {"BareBe", Be(u"\r\n<p>中文</p>"), BeBare, "UTF-16 BE", "\r\n<p>中文</p>"},
       {"BareShort", Le(u"<p>中"), LeBare, "UTF-16 LE", "<p>中"},
       // Without a mark, starting with text: its line breaks as whole code units leave no doubt.
@@ -74,6 +75,10 @@ TEST(Utf16Pages, OpenAsTheirTextAndSaveBackTheSameBytes) {
       {"LoneSurrogate", "\xFF\xFE" + Le(u"<p>") + "\x00\xD8"s + Le(u"x"), LeMarked, "UTF-16 LE",
        "<p>" + Escape(0x00) + Escape(0xD8) + "x"},
       {"OddLastByte", "\xFE\xFF" + Be(u"<p>") + "\x41", BeMarked, "UTF-16 BE", "<p>" + Escape(0x41)},
+      // A UTF-16 file that starts with a NUL character carries UTF-32's mark: read as UTF-16, as
+      // browsers read it, unless all of it is UTF-32.
+      {"NulAfterTheMark", "\xFF\xFE\0\0"s + Le(u"<p>"), LeMarked, "UTF-16 LE", "\0<p>"s},
+      {"NulAfterTheMarkNoUtf32Character", "\xFF\xFE\0\0"s + Le(u"<p"), LeMarked, "UTF-16 LE", "\0<p"s},
       // A character in the escape range is escaped too, byte by byte, so it cannot read back as
       // the byte an escape stands for.
       {"EscapeRangeCharacter", "\xFF\xFE" + Le(u"<p>\U0010FF41"), LeMarked, "UTF-16 LE",
