@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, Cp1252Table, testing::ValuesIn(Cp1252Cases), C
 TEST(AnsiCodePage, GbPagesHoldGb18030FourByteCodes) {
   if (!IsChineseAnsi())
     GTEST_SKIP() << "the row is for the Chinese code page, this system uses CP" << GetACP();
+  // Wine has no converter for 54936: there such pages stay in 936, as before.
+  if (!IsValidCodePage(54936)) GTEST_SKIP() << "this system has no GB18030 converter (code page 54936)";
   const std::string page = "<p>\x81\x30\x81\x30\x95\x32\x82\x36\xD6\xD0</p>";
   const std::string shown = "<p>\u0080\U00020000中</p>";
   EXPECT_EQ(PageToUtf8(TPageText(page), TPageEncoding{}), shown);

@@ -10,6 +10,7 @@
 #include "MainWindowFixture.h"
 #include "app/EncodingMenu.h"
 #include "text/CodePage.h"
+#include "text/PageEncoding.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ class UndoKeepsTypingTest : public PageFolderFixture {
   }
 };
 
+// True when a page in the document code page can hold utf8.
+bool CodePagePagesHold(const std::string& utf8) {
+  try {
+    Utf8ToPage(utf8, TPageEncoding{});
+    return true;
+  } catch (const TUnrepresentableCharError&) {
+    return false;
+  }
+}
+
 // Each row opens a page, takes a step that the stack records, has the user type in two places (a
 // key at the top, then text at the end, beyond U+FFFF where the encoding holds it), and chooses
 // 撤销.
@@ -54,10 +65,12 @@ TEST_F(UndoKeepsTypingTest, CtrlZAfterUndoBringsBackWhatWasTypedByteForByte) {
     std::string Typed;
   } rows[] = {
       // An undecodable byte (0x80) is kept as itself. The page is in the system's GB code page,
-      // whose pages hold characters beyond U+FFFF as GB18030 (on Windows through its 54936).
+      // whose pages hold characters beyond U+FFFF as GB18030 (on Windows through its 54936,
+      // which Wine lacks: there they stay in 936, which has none).
       {"GB18030 page, plug-in step",
        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb18030\">\r\n<p>\xD6\xD0\x80</p>\r\n",
-       DocumentCodePageName(), [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
+       DocumentCodePageName(), [this] { ChoosePlugIn(PlugInFile("Counter")); },
+       CodePagePagesHold(beyondBmp) ? "打字 " + beyondBmp : std::string("打字 ")},
       {"UTF-8 page, plug-in step", "<meta charset=\"utf-8\">\r\n<p>中文</p>\r\n", "UTF-8",
        [this] { ChoosePlugIn(PlugInFile("Counter")); }, "打字 " + beyondBmp},
       // The step itself switched the encoding: Ctrl+Z brings back the text and the encoding.
