@@ -129,10 +129,19 @@ Section "Quorvel"
 SectionEnd
 
 ; The uninstaller works in the context its install was made in: every user's when the machine's
-; entry names this folder.
+; entry names this folder. Removing that install takes an administrator's rights: without them
+; every delete under Program Files and HKLM would fail quietly and the run still end as done, so
+; it stops at once, says why, and ends with an error.
 Function un.onInit
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
+    UserInfo::GetAccountType
+    Pop $1
+    ${If} $1 != "Admin"
+      MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} 是为这台计算机的所有用户安装的，卸载它需要管理员权限。$\r$\n请以管理员身份运行卸载程序。" /SD IDOK
+      SetErrorLevel 5
+      Quit
+    ${EndIf}
     SetShellVarContext all
   ${Else}
     SetShellVarContext current
