@@ -81,20 +81,18 @@ TEST(RecoveryCopy, AFileNotWholeIsNoCopy) {
     badLength.replace(badLength.find(field), field.size(), "name " + length + "\n");
     EXPECT_FALSE(DecodeRecoveryCopy(badLength)) << length;
   }
-  for (const char* codes : {"8", "879", "87 ", " 87", "87  9A", "8G", "879A81E6FA"}) {
-    std::string badCodes = whole;
-    const std::size_t at = badCodes.find("codes ");
-    badCodes.replace(at, badCodes.find('\n', badCodes.find('\n', at) + 1) - at,
-                     "codes " + std::to_string(std::string(codes).size()) + "\n" + codes);
-    EXPECT_FALSE(DecodeRecoveryCopy(badCodes)) << codes;
-  }
-  for (const char* stamp : {"1765000000", "1765000000 ", " 12", "x 12", "1765000000 12x", "1765000000  12", "??"}) {
-    std::string badStamp = whole;
-    const std::size_t at = badStamp.find("file ");
-    badStamp.replace(at, badStamp.find('\n', badStamp.find('\n', at) + 1) - at,
-                     "file " + std::to_string(std::string(stamp).size()) + "\n" + stamp);
-    EXPECT_FALSE(DecodeRecoveryCopy(badStamp)) << stamp;
-  }
+  // The copy with the field name's value (its length line and its text) replaced by value.
+  const auto withField = [&whole](const std::string& name, const std::string& value) {
+    std::string copy = whole;
+    const std::size_t at = copy.find(name + " ");
+    copy.replace(at, copy.find('\n', copy.find('\n', at) + 1) - at,
+                 name + " " + std::to_string(value.size()) + "\n" + value);
+    return copy;
+  };
+  for (const char* codes : {"8", "879", "87 ", " 87", "87  9A", "8G", "879A81E6FA"})
+    EXPECT_FALSE(DecodeRecoveryCopy(withField("codes", codes))) << codes;
+  for (const char* stamp : {"1765000000", "1765000000 ", " 12", "x 12", "1765000000 12x", "1765000000  12", "??"})
+    EXPECT_FALSE(DecodeRecoveryCopy(withField("file", stamp))) << stamp;
 }
 
 // A Shift_JIS page that writes U+2235 as 87 9A (not the converter's 81 E6) and holds a typed

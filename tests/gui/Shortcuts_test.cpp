@@ -46,31 +46,26 @@ enum class TShortcut { Save, SaveAs, Open, New, Exit, GoToLine };
 struct TShortcutCase {
   const char* Name;
   TShortcut Command;
-  bool InFindBox;
 };
 const TShortcutCase ShortcutCases[] = {
-    {"CtrlS_AsksForAName", TShortcut::Save, false},
-    {"CtrlShiftS_AsksForANewName", TShortcut::SaveAs, false},
-    {"CtrlO_ShowsTheOpenDialog", TShortcut::Open, false},
-    {"CtrlN_AsksAboutTheChanges", TShortcut::New, false},
-    {"CtrlQ_ClosesTheWindow", TShortcut::Exit, false},
-    {"CtrlG_AsksForALine", TShortcut::GoToLine, false},
-    {"CtrlS_FromTheFindBox", TShortcut::Save, true},
-    {"CtrlShiftS_FromTheFindBox", TShortcut::SaveAs, true},
-    {"CtrlO_FromTheFindBox", TShortcut::Open, true},
-    {"CtrlN_FromTheFindBox", TShortcut::New, true},
-    {"CtrlQ_FromTheFindBox", TShortcut::Exit, true},
-    {"CtrlG_FromTheFindBox", TShortcut::GoToLine, true},
+    {"CtrlS_AsksForAName", TShortcut::Save},
+    {"CtrlShiftS_AsksForANewName", TShortcut::SaveAs},
+    {"CtrlO_ShowsTheOpenDialog", TShortcut::Open},
+    {"CtrlN_AsksAboutTheChanges", TShortcut::New},
+    {"CtrlQ_ClosesTheWindow", TShortcut::Exit},
+    {"CtrlG_AsksForALine", TShortcut::GoToLine},
 };
 
+// Each case in the source and with the focus in the Find box (the second value).
 // No plug-in folder: the window comes up without a scan.
-class MenuShortcutTest : public ShortcutsTest, public testing::WithParamInterface<TShortcutCase> {
+class MenuShortcutTest : public ShortcutsTest,
+                         public testing::WithParamInterface<std::tuple<TShortcutCase, bool>> {
  protected:
   MenuShortcutTest() : ShortcutsTest(TPlugIns::None) {}
 };
 
 TEST_P(MenuShortcutTest, RunsTheMenuCommand) {
-  const TShortcutCase& c = GetParam();
+  const auto& [c, inFindBox] = GetParam();
   const TTempFolder folder("quorvel-keys-");
   const std::filesystem::path page = folder.Path() / "page.htm";
   std::ofstream(page, std::ios::binary) << "<p>page</p>";
@@ -116,7 +111,7 @@ TEST_P(MenuShortcutTest, RunsTheMenuCommand) {
       ran = [this] { return User.ModalDialogs.size() == 1 && User.ModalDialogs[0] == "转到行"; };
       break;
   }
-  if (c.InFindBox) {
+  if (inFindBox) {
     Choose(Window->FindItem);
     ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Window->FindDialog->FindText; }));
   }
@@ -124,8 +119,11 @@ TEST_P(MenuShortcutTest, RunsTheMenuCommand) {
   EXPECT_TRUE(WaitUntil(ran));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MenuShortcutTest, testing::ValuesIn(ShortcutCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, MenuShortcutTest, testing::Combine(testing::ValuesIn(ShortcutCases), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) +
+                                  (std::get<1>(info.param) ? "_FromTheFindBox" : "");
+                         });
 
 TEST_F(ShortcutsTest, CtrlZTakesBackTypingAndCtrlAltZThePlugInStep) {
   const std::string before = Text();
